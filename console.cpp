@@ -32,9 +32,9 @@ void Pause()
 #include <termios.h>
 #include <unistd.h>
 
-/* What the Windows console of code page 936 shows while "pause" waits. */
-static const char PauseText[] =
-    "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . ."; /* "Press any key to continue. . ." */
+/* What the Windows console of code page 936 shows while "pause" waits:
+ * "Press any key to continue. . ." */
+static const char PauseText[] = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .";
 
 /* Reads as Windows text mode does, so that a line saved by a Windows editor
  * builds the same tree here: CR LF counts as one LF, toward the size limit

@@ -17,8 +17,9 @@ int main()
     TreeNode *bt = nullptr; /* the one tree of this run */
     char str[100];          /* the line typed: at most 99 bytes and a NUL */
 
+    /* "Enter the sequence to build the linked binary tree from:" */
     printf("\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
-           "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n"); /* "Enter the sequence to build the linked binary tree from:" */
+           "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n");
     ReadLine(str, sizeof str);
     str[strcspn(str, "\n")] = '\0';
     CreateBTree(bt, str);

@@ -76,7 +76,8 @@ const Case Cases[] = {
     {"ValueAfterCloseKeepsRightSide", "A(B(,C)D)", "A(B(,C),D)", "ABCD", "BCAD", "CBDA", 3, 4, 2},
     {"SurplusClose", "A(B))", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
     {"SurplusCloses", "A(B)))", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
-    {"HighBytes", "\xB5(\xC4,\xFF)", "\xB5(\xC4,\xFF)", "\xB5\xC4\xFF", "\xC4\xB5\xFF", "\xC4\xFF\xB5", 2, 3, 2},
+    {"HighBytes", "\xB5(\xC4,\xFF)", "\xB5(\xC4,\xFF)", "\xB5\xC4\xFF", "\xC4\xB5\xFF",
+     "\xC4\xFF\xB5", 2, 3, 2},
     /* Outside the notation: nothing is attached to a missing parent. */
     {"SecondValueBeforeOpen", "AB", "A", "A", "A", "A", 1, 1, 1},
     {"SkippedValueMakesNoNode", "AB(C)", "A(C,)", "AC", "CA", "CA", 2, 2, 1},
@@ -119,7 +120,9 @@ TEST_P(Notation, BuildsWalksAndReleases)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tree, Notation, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CreateBTree, ReleasesEverySubtreeItDisplaces)
 {

@@ -25,7 +25,8 @@ const std::string PauseText = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\
 bool ReadUntil(int master, std::string &out, const std::string &wanted)
 {
     for (int waited = 0; waited < 10000; waited += 50) {
-        if (out.size() >= wanted.size() && out.compare(out.size() - wanted.size(), wanted.size(), wanted) == 0)
+        if (out.size() >= wanted.size() &&
+            out.compare(out.size() - wanted.size(), wanted.size(), wanted) == 0)
             return true;
         struct pollfd p = {master, POLLIN, 0};
         if (poll(&p, 1, 50) > 0) {
@@ -54,8 +55,8 @@ bool Ended(pid_t pid, int &status)
 
 bool SameSettings(const termios &a, const termios &b)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 struct Key {
@@ -109,7 +110,8 @@ TEST_P(PauseOnTerminal, WaitsForOneKeyAndRestoresTheTerminal)
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);
 
     const Key &key = GetParam();
-    ASSERT_EQ(write(master, key.bytes.data(), key.bytes.size()), static_cast<ssize_t>(key.bytes.size()));
+    ASSERT_EQ(write(master, key.bytes.data(), key.bytes.size()),
+              static_cast<ssize_t>(key.bytes.size()));
     std::string rest;
     EXPECT_TRUE(ReadUntil(master, rest, "\r\n"));
     ASSERT_TRUE(Ended(pid, status));
@@ -138,6 +140,8 @@ const Key Keys[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseOnTerminal, testing::ValuesIn(Keys),
-                         [](const testing::TestParamInfo<Key> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Key> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -42,9 +42,9 @@ const std::string LeavesLabel = "bt\xB5\xC4\xD2\xB6\xD7\xD3\xBD\xE1\xB5\xE3\xCA\
 const std::string PauseText = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .\n";
 
 struct Result {
-    bool ended;       /* whether it ended by itself in time */
-    int status;       /* wait status, when it ended */
-    std::string out;  /* everything it printed on standard output */
+    bool ended;      /* whether it ended by itself in time */
+    int status;      /* wait status, when it ended */
+    std::string out; /* everything it printed on standard output */
 };
 
 /* Runs the program with 'input' as its standard input and its standard error
@@ -127,15 +127,14 @@ void ExpectRun(const std::string &input, const std::string &expected)
 
 TEST(Program, PrintsTheExampleByteForByte)
 {
-    ExpectRun("A(B(D,E),C(F))\n",
-              "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
-              "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n"
-              "bt\xB5\xC4\xCF\xC8\xD0\xF2\xB1\xE9\xC0\xFA:ABDECF\n"
-              "bt\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA:DBEAFC\n"
-              "bt\xB5\xC4\xBA\xF3\xD0\xF2\xB1\xE9\xC0\xFA:DEBFCA\n"
-              "bt\xB5\xC4\xB8\xDF\xB6\xC8:3\n"
-              "bt\xB5\xC4\xBD\xE1\xB5\xE3\xCA\xFD:6\n"
-              "bt\xB5\xC4\xD2\xB6\xD7\xD3\xBD\xE1\xB5\xE3\xCA\xFD:3\n");
+    ExpectRun("A(B(D,E),C(F))\n", "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
+                                  "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n"
+                                  "bt\xB5\xC4\xCF\xC8\xD0\xF2\xB1\xE9\xC0\xFA:ABDECF\n"
+                                  "bt\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA:DBEAFC\n"
+                                  "bt\xB5\xC4\xBA\xF3\xD0\xF2\xB1\xE9\xC0\xFA:DEBFCA\n"
+                                  "bt\xB5\xC4\xB8\xDF\xB6\xC8:3\n"
+                                  "bt\xB5\xC4\xBD\xE1\xB5\xE3\xCA\xFD:6\n"
+                                  "bt\xB5\xC4\xD2\xB6\xD7\xD3\xBD\xE1\xB5\xE3\xCA\xFD:3\n");
 }
 
 struct Case {
@@ -164,7 +163,8 @@ const Case Cases[] = {
     /* CR LF counts as the one byte it is read as. */
     {"WindowsLineEndAtTheLimit", Long98 + "\r\nZ\n", "AQ", "QA", "QA", "2", "2", "1"},
     {"LoneCarriageReturnIsAValue", "A(\r,B)\n", "A\rB", "\rAB", "\rBA", "2", "3", "2"},
-    {"HighBytesAreValues", "\x80(\xB5,\xFF)\n", "\x80\xB5\xFF", "\xB5\x80\xFF", "\xB5\xFF\x80", "2", "3", "2"},
+    {"HighBytesAreValues", "\x80(\xB5,\xFF)\n", "\x80\xB5\xFF", "\xB5\x80\xFF", "\xB5\xFF\x80", "2",
+     "3", "2"},
     {"BlanksAreValues", " ( , )\n", "   ", "   ", "   ", "2", "3", "2"},
     {"Malformed", "AB(C)D)(E\n", "ACE", "ECA", "ECA", "3", "3", "1"},
 };
@@ -174,13 +174,15 @@ class Line : public testing::TestWithParam<Case> {};
 TEST_P(Line, PrintsItsReport)
 {
     const Case &c = GetParam();
-    ExpectRun(c.input, Prompt + PreLabel + c.pre + "\n" + InLabel + c.in + "\n" + PostLabel + c.post + "\n" +
-                           HeightLabel + c.height + "\n" + NodesLabel + c.nodes + "\n" + LeavesLabel + c.leaves +
-                           "\n");
+    ExpectRun(c.input, Prompt + PreLabel + c.pre + "\n" + InLabel + c.in + "\n" + PostLabel +
+                           c.post + "\n" + HeightLabel + c.height + "\n" + NodesLabel + c.nodes +
+                           "\n" + LeavesLabel + c.leaves + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, Line, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 
