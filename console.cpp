@@ -11,9 +11,9 @@
 
 /* Standard input is in text mode here, so the C runtime has already turned
  * each CR LF into LF. */
-void ReadLine(char *str, int size)
+void ReadLine(char *str, std::size_t size)
 {
-    if (fgets(str, size, stdin) == nullptr)
+    if (fgets(str, static_cast<int>(size), stdin) == nullptr)
         str[0] = '\0';
 }
 
@@ -39,9 +39,9 @@ static const char PauseText[] = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xC
 /* Reads as Windows text mode does, so that a line saved by a Windows editor
  * builds the same tree here: CR LF counts as one LF, toward the size limit
  * too. A CR at the end of input is kept, and reading stops there. */
-void ReadLine(char *str, int size)
+void ReadLine(char *str, std::size_t size)
 {
-    int n = 0;
+    std::size_t n = 0;
     while (n < size - 1) {
         int c = getchar();
         if (c == EOF)

@@ -8,11 +8,13 @@
 #ifndef CONSOLE_H
 #define CONSOLE_H
 
+#include <cstddef>
+
 /* Reads one line of standard input into 'str', as fgets does in text mode:
  * at most size - 1 bytes, up to and including a line feed, always followed by
  * a NUL. A CR directly followed by LF is read as one LF; any other CR is kept.
  * At the end of input before any byte, 'str' is the empty string. */
-void ReadLine(char *str, int size);
+void ReadLine(char *str, std::size_t size);
 
 /* Flushes standard output and waits for one key press, showing the console's
  * usual "press any key" text. Returns at once at the end of input. */

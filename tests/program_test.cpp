@@ -119,9 +119,10 @@ void ExpectRun(const std::string &input, const std::string &expected)
     ASSERT_TRUE(r.ended) << "still running at the end of its input";
     ASSERT_TRUE(WIFEXITED(r.status));
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
-    if (crlf)
+    if (crlf) {
         EXPECT_EQ(r.out.substr(0, Lines(expected).size()), Lines(expected));
-    else
+        EXPECT_GT(r.out.size(), Lines(expected).size()) << "no pause text after the report";
+    } else
         EXPECT_EQ(r.out, expected + PauseText);
 }
 
