@@ -18,8 +18,9 @@ void ReadLine(char *str, std::size_t size)
 }
 
 /* The command interpreter's own "pause" shows its text in the console's code
- * page and waits for a key. What the program printed goes first, so that a
- * redirected report comes before the interpreter's text. */
+ * page and waits for a key. What the program printed is flushed first, as the
+ * C runtime asks of callers of system(), so that a redirected report comes
+ * before the interpreter's text. */
 void Pause()
 {
     fflush(stdout);
@@ -32,19 +33,22 @@ void Pause()
 #include <termios.h>
 #include <unistd.h>
 
+/* The byte that marks the end of a text file on Windows. */
+static const int CtrlZ = 0x1A;
+
 /* What the Windows console of code page 936 shows while "pause" waits:
  * "Press any key to continue. . ." */
 static const char PauseText[] = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .";
 
 /* Reads as Windows text mode does, so that a line saved by a Windows editor
  * builds the same tree here: CR LF counts as one LF, toward the size limit
- * too. A CR at the end of input is kept, and reading stops there. */
+ * too, and Ctrl-Z (0x1A) ends the input. A CR at the end of input is kept. */
 void ReadLine(char *str, std::size_t size)
 {
     std::size_t n = 0;
     while (n < size - 1) {
         int c = getchar();
-        if (c == EOF)
+        if (c == EOF || c == CtrlZ)
             break;
         if (c == '\r') {
             int next = getchar();

@@ -12,8 +12,9 @@
 
 /* Reads one line of standard input into 'str', as fgets does in text mode:
  * at most size - 1 bytes, up to and including a line feed, always followed by
- * a NUL. A CR directly followed by LF is read as one LF; any other CR is kept.
- * At the end of input before any byte, 'str' is the empty string. */
+ * a NUL; 'size' is at least 1. A CR directly followed by LF is read as one LF;
+ * any other CR is kept. Ctrl-Z (0x1A) ends the input, as in a Windows text
+ * file. At the end of input before any byte, 'str' is the empty string. */
 void ReadLine(char *str, std::size_t size);
 
 /* Flushes standard output and waits for one key press, showing the console's

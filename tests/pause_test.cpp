@@ -73,13 +73,13 @@ class PauseOnTerminal : public testing::TestWithParam<Key> {};
 
 TEST_P(PauseOnTerminal, WaitsForOneKeyAndRestoresTheTerminal)
 {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     const std::string slave_name = ptsname(master);
     /* Held open to read the terminal's settings before and after the run. */
-    int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(slave, 0);
     termios before;
     ASSERT_EQ(tcgetattr(slave, &before), 0);

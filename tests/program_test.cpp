@@ -122,8 +122,9 @@ void ExpectRun(const std::string &input, const std::string &expected)
     if (crlf) {
         EXPECT_EQ(r.out.substr(0, Lines(expected).size()), Lines(expected));
         EXPECT_GT(r.out.size(), Lines(expected).size()) << "no pause text after the report";
-    } else
+    } else {
         EXPECT_EQ(r.out, expected + PauseText);
+    }
 }
 
 TEST(Program, PrintsTheExampleByteForByte)
@@ -160,10 +161,13 @@ const Case Cases[] = {
      * read is the child. Z, the 100th byte, is never read. */
     {"OnlyFirst99BytesRead", Long98 + "RZ)\n", "AR", "RA", "RA", "2", "2", "1"},
     {"NulEndsTheLine", std::string("A(B\0,C)\n", 8), "AB", "BA", "BA", "2", "2", "1"},
-    {"WindowsLineEnd", "A(B(D,E),C(F))\r\n", "ABDECF", "DBEAFC", "DEBFCA", "3", "6", "3"},
+    /* Read as a value, a CR here would become A's left child. */
+    {"WindowsLineEnd", "A(B(D,E),C(F)\r\n", "ABDECF", "DBEAFC", "DEBFCA", "3", "6", "3"},
     /* CR LF counts as the one byte it is read as. */
     {"WindowsLineEndAtTheLimit", Long98 + "\r\nZ\n", "AQ", "QA", "QA", "2", "2", "1"},
     {"LoneCarriageReturnIsAValue", "A(\r,B)\n", "A\rB", "\rAB", "\rBA", "2", "3", "2"},
+    {"CarriageReturnAtEndOfInput", "A(B,\r", "AB\r", "BA\r", "B\rA", "2", "3", "2"},
+    {"CtrlZEndsTheInput", "A(\x1a,B)\n", "A", "A", "A", "1", "1", "1"},
     {"HighBytesAreValues", "\x80(\xB5,\xFF)\n", "\x80\xB5\xFF", "\xB5\x80\xFF", "\xB5\xFF\x80", "2",
      "3", "2"},
     {"BlanksAreValues", " ( , )\n", "   ", "   ", "   ", "2", "3", "2"},
