@@ -85,7 +85,7 @@ std::string Printed(void (*walk)(TreeNode *), TreeNode *bt)
     const off_t size = lseek(STDOUT_FILENO, 0, SEEK_CUR);
     Require(size >= 0, "cannot size the output file");
     std::string s(static_cast<std::size_t>(size), '\0');
-    Require(pread(STDOUT_FILENO, &s[0], s.size(), 0) == static_cast<ssize_t>(s.size()),
+    Require(pread(STDOUT_FILENO, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size()),
             "cannot read the output file back");
     return s;
 }
