@@ -94,12 +94,12 @@ void *operator new[](std::size_t size)
     return AllocateOrThrow(size);
 }
 
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+void *operator new(std::size_t size, const std::nothrow_t & /*tag*/) noexcept
 {
     return Allocate(size);
 }
 
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+void *operator new[](std::size_t size, const std::nothrow_t & /*tag*/) noexcept
 {
     return Allocate(size);
 }
@@ -114,22 +114,22 @@ void operator delete[](void *block) noexcept
     Release(block);
 }
 
-void operator delete(void *block, std::size_t) noexcept
+void operator delete(void *block, std::size_t /*size*/) noexcept
 {
     Release(block);
 }
 
-void operator delete[](void *block, std::size_t) noexcept
+void operator delete[](void *block, std::size_t /*size*/) noexcept
 {
     Release(block);
 }
 
-void operator delete(void *block, const std::nothrow_t &) noexcept
+void operator delete(void *block, const std::nothrow_t & /*tag*/) noexcept
 {
     Release(block);
 }
 
-void operator delete[](void *block, const std::nothrow_t &) noexcept
+void operator delete[](void *block, const std::nothrow_t & /*tag*/) noexcept
 {
     Release(block);
 }

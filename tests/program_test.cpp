@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-extern char **environ;
+extern char **environ; // NOLINT(readability-redundant-declaration): not every unistd.h has it
 
 namespace {
 
@@ -69,8 +69,9 @@ Result Run(const std::string &input)
     posix_spawn_file_actions_addopen(&files, 1, out_path, O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
     for (std::string &arg : command)
-        argv.push_back(&arg[0]);
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     Result r = {false, 0, ""};

@@ -1,0 +1,146 @@
+/* btree_fuzz.cpp - libFuzzer target for the tree core. It hands CreateBTree
+ * arbitrary bytes as a string and aborts on anything that must not happen for
+ * any input: a node reached twice (shared or in a cycle), a value the input
+ * did not supply or one of the notation's own bytes, a walk that prints other
+ * than the tree's values in its order, a measure that disagrees with the tree,
+ * or a node that stays allocated without being reachable from the root, or
+ * after DestroyBTree.
+ *
+ * POSIX and Clang only: standard output is sent to a temporary file so that
+ * what each walk prints can be read back, and the heap is counted through the
+ * sanitizer allocator's hooks. */
+
+#include <sanitizer/allocator_interface.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "binary_tree.h"
+
+namespace {
+
+/* Longest input tried; the rest of a longer one is ignored. */
+const std::size_t MaxInput = 4096;
+
+long mallocs = 0; /* blocks allocated so far, by anyone */
+long frees = 0;   /* blocks released so far, by anyone */
+
+void OnMalloc(const volatile void * /*block*/, std::size_t /*size*/)
+{
+    mallocs++;
+}
+
+void OnFree(const volatile void * /*block*/)
+{
+    frees++;
+}
+
+void Require(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "btree_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+/* The tree as found by following its links, each node checked once. */
+struct Walk {
+    std::set<const TreeNode *> seen;
+    std::string pre, in, post;
+    int leaves = 0;
+};
+
+/* Visits 'bt' and below, refusing a node seen before (which would otherwise
+ * loop forever on a cycle), and returns the height of 'bt'. */
+int Explore(const TreeNode *bt, Walk &w)
+{
+    if (bt == nullptr)
+        return 0;
+    Require(w.seen.insert(bt).second, "a node is reachable twice");
+    const char ch = bt->data;
+    Require(ch != '(' && ch != ')' && ch != ',' && ch != '\0', "a node holds a notation byte");
+    w.pre += ch;
+    const int lh = Explore(bt->lchild, w);
+    w.in += ch;
+    const int rh = Explore(bt->rchild, w);
+    w.post += ch;
+    if (bt->lchild == nullptr && bt->rchild == nullptr)
+        w.leaves++;
+    return (lh > rh ? lh : rh) + 1;
+}
+
+/* What 'walk' printed on standard output, which is the temporary file. */
+std::string Printed(void (*walk)(TreeNode *), TreeNode *bt)
+{
+    Require(std::fflush(stdout) == 0, "cannot flush standard output");
+    Require(ftruncate(STDOUT_FILENO, 0) == 0 && lseek(STDOUT_FILENO, 0, SEEK_SET) == 0,
+            "cannot empty the output file");
+    walk(bt);
+    Require(std::fflush(stdout) == 0, "cannot flush standard output");
+    const off_t size = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    Require(size >= 0, "cannot size the output file");
+    std::string s(static_cast<std::size_t>(size), '\0');
+    Require(pread(STDOUT_FILENO, s.data(), s.size(), 0) == static_cast<ssize_t>(s.size()),
+            "cannot read the output file back");
+    return s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/)
+{
+    /* libFuzzer reports on standard error, so standard output is free. */
+    std::FILE *out = std::tmpfile();
+    Require(out != nullptr && dup2(fileno(out), STDOUT_FILENO) == STDOUT_FILENO,
+            "cannot send standard output to a temporary file");
+    Require(__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0,
+            "cannot watch the heap");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string str(reinterpret_cast<const char *>(data), size < MaxInput ? size : MaxInput);
+    TreeNode *bt = nullptr;
+
+    long made = mallocs;
+    long released = frees;
+    CreateBTree(bt, str.c_str());
+    const long held = (mallocs - made) - (frees - released);
+
+    Walk w;
+    const int height = Explore(bt, w);
+    const int nodes = static_cast<int>(w.seen.size());
+
+    /* Each node is made from one byte of the string, up to its first NUL. */
+    int supplied[256] = {};
+    for (const char *c = str.c_str(); *c != '\0'; c++)
+        supplied[static_cast<unsigned char>(*c)]++;
+    for (const char ch : w.pre)
+        Require(--supplied[static_cast<unsigned char>(ch)] >= 0,
+                "a value occurs more often than in the input");
+    Require(held == nodes, "nodes are held that the root does not reach");
+
+    /* The printed walks equal the ones found by following the links, so each
+     * prints NodeCount values and all three the same values. */
+    Require(Printed(PreOrder, bt) == w.pre, "PreOrder printed other than the tree");
+    Require(Printed(InOrder, bt) == w.in, "InOrder printed other than the tree");
+    Require(Printed(PostOrder, bt) == w.post, "PostOrder printed other than the tree");
+    Require(NodeCount(bt) == nodes, "NodeCount is not the number of nodes");
+    Require(BTHeight(bt) == height, "BTHeight is not the height");
+    Require(LeafCount(bt) == w.leaves, "LeafCount is not the number of leaves");
+    Require(height <= nodes && w.leaves <= nodes, "a measure exceeds the node count");
+    Require(nodes == 0 || w.leaves >= 1, "a non-empty tree has no leaf");
+
+    made = mallocs;
+    released = frees;
+    DestroyBTree(bt);
+    Require(bt == nullptr, "DestroyBTree left the handle set");
+    Require(mallocs == made && frees - released == nodes, "DestroyBTree did not release each node");
+    return 0;
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the btree program under valgrind's memcheck once per line below, each
+# line on its standard input, and fails on any memory error or any block
+# definitely, indirectly or possibly lost.
+#
+#   tests/valgrind.sh [PROGRAM]      (default: build/test/btree)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/test/btree}
+
+lines=(
+  'A(B(D,E),C(F))'
+  'A(B,C,D)'               # the second right child replaces the first
+  'A(B(C)D)'               # D replaces the subtree B(C)
+  'A(B(C(D))E,F(G),H)'     # subtrees of several nodes replaced
+  'A(B)(C)'
+  'AB(C)D)(E'
+  ')A(B))(C'
+  '(A,B)'
+  '(,)'
+  ''
+  "A($(printf 'b%.0s' {1..120}))"           # over 99 bytes: the rest is left unread
+  "a$(printf '(a%.0s' {1..60})"             # nested as deep as a line allows
+  "A$(printf '(B)%.0s' {1..40})"            # a chain grown by reopening
+)
+
+failed=0
+for line in "${lines[@]}"; do
+  if ! printf '%s\n' "$line" | valgrind --quiet --error-exitcode=1 --leak-check=full \
+      --show-leak-kinds=all --errors-for-leak-kinds=definite,indirect,possible \
+      "$program" >/dev/null; then
+    echo "valgrind: memory fault on line: $line" >&2
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] && echo "valgrind: ${#lines[@]} lines, no memory error, nothing lost"
+exit "$failed"
