@@ -1,47 +1,35 @@
-/* feed.c - the smallest stand-in for "sh -c" that runs.sh needs: it runs
- * "PROGRAM < FILE" by opening FILE as standard input and replacing itself
- * with PROGRAM, and does nothing for an empty command. hyperfine takes it as
- * its shell where it cannot give a command standard input by itself; it
- * measures the cost of starting this program and subtracts it, as it does for
- * a real shell, and this one costs little and varies little. */
+/* feed.c - starts a program with a file as its standard input:
+ *
+ *   btree_feed FILE [PROGRAM]
+ *
+ * opens FILE as standard input and replaces itself with PROGRAM; without
+ * PROGRAM it exits at once. run-time.sh has hyperfine start btree through it
+ * when hyperfine cannot give a command standard input by itself, and times it
+ * alone too, so that the cost of its own start can be taken off again. It is
+ * small and, where it can be, linked statically, so that cost is low and
+ * steady. */
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <string.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    char cmd[4096];
-    char *lt, *program, *file, *end;
     int fd;
 
-    if (argc != 3 || strcmp(argv[1], "-c") != 0 || strlen(argv[2]) >= sizeof cmd) {
-        fputs("usage: feed -c 'PROGRAM < FILE'\n", stderr);
+    if (argc < 2 || argc > 3) {
+        fputs("usage: btree_feed FILE [PROGRAM]\n", stderr);
         return 2;
     }
-    strcpy(cmd, argv[2]);
-    program = cmd + strspn(cmd, " ");
-    if (*program == '\0')
-        return 0;
-    lt = strchr(program, '<');
-    if (lt == NULL) {
-        fputs("feed: no '<' in the command\n", stderr);
-        return 2;
-    }
-    for (end = lt; end > program && end[-1] == ' '; end--) {
-    }
-    *end = '\0';
-    file = lt + 1 + strspn(lt + 1, " ");
-    file[strcspn(file, " ")] = '\0';
-
-    fd = open(file, O_RDONLY);
+    fd = open(argv[1], O_RDONLY);
     if (fd < 0 || dup2(fd, 0) < 0) {
-        perror(file);
+        perror(argv[1]);
         return 2;
     }
     close(fd);
-    execl(program, program, (char *)NULL);
-    perror(program);
+    if (argc == 2)
+        return 0;
+    execl(argv[2], argv[2], (char *)NULL);
+    perror(argv[2]);
     return 127;
 }
