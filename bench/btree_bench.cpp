@@ -10,6 +10,11 @@
  *   ns_per_node        build and teardown, per node
  *   floor_ns_per_node  the floor, per node
  *   x_floor            build and teardown time over floor time
+ *   x_plain_new        the same over a floor that allocates with plain new
+ *
+ * The builder allocates with new (std::nothrow), since a failed allocation
+ * must end the build rather than throw; the floor does the same, and
+ * x_plain_new shows what that form costs over the plain one.
  *
  * The walks print one byte per node through printf; they run with standard
  * output sent to the null device, so that what is timed is the program's side
@@ -132,8 +137,11 @@ std::vector<int> ReleaseOrder(const std::string &line)
     return order;
 }
 
-/* The floor, 'rounds' times: allocates as the builder does, one nothrow new
- * per node, and releases in the teardown's order. Returns the time taken. */
+/* The floor, 'rounds' times: allocates one node per value in the builder's
+ * order and releases them in the teardown's order. 'Nothrow' picks the form
+ * of new: the builder's own, which must not throw, or the plain one, which in
+ * libstdc++ is one call shorter. Returns the time taken. */
+template <bool Nothrow>
 double FloorSeconds(const std::vector<int> &release, std::vector<TreeNode *> &slots,
                     benchmark::IterationCount rounds)
 {
@@ -141,7 +149,7 @@ double FloorSeconds(const std::vector<int> &release, std::vector<TreeNode *> &sl
     Clock::time_point start = Clock::now();
     for (benchmark::IterationCount round = 0; round < rounds; round++) {
         for (int i = 0; i < n; i++)
-            slots[i] = new (std::nothrow) TreeNode;
+            slots[i] = Nothrow ? new (std::nothrow) TreeNode : new TreeNode;
         benchmark::ClobberMemory();
         for (int i : release)
             delete slots[i];
@@ -163,9 +171,9 @@ double OwnSeconds(const char *line, benchmark::IterationCount rounds)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-/* The row's time is the framework's mean. The comparison with the floor is
- * made apart from it, on as many rounds again, in batches that alternate
- * between the two, and from the fastest batch of each: other work on the
+/* The row's time is the framework's mean. The comparison with the floors is
+ * made apart from it, on as many rounds again for each, in batches that
+ * alternate between them, and from the fastest batch of each: other work on the
  * machine then slows a batch of either kind alike, and a batch it interrupts
  * does not count. */
 void BuildTeardown(benchmark::State &state, const Input &input)
@@ -185,12 +193,14 @@ void BuildTeardown(benchmark::State &state, const Input &input)
     benchmark::IterationCount rounds = state.iterations() / batches;
     if (rounds < 1)
         rounds = 1;
-    double own = 0, floor = 0;
+    double own = 0, floor = 0, plain = 0;
     for (int b = 0; b < batches; b++) {
-        double f = FloorSeconds(release, slots, rounds);
+        double f = FloorSeconds<true>(release, slots, rounds);
         double o = OwnSeconds(line, rounds);
+        double p = FloorSeconds<false>(release, slots, rounds);
         floor = b == 0 || f < floor ? f : floor;
         own = b == 0 || o < own ? o : own;
+        plain = b == 0 || p < plain ? p : plain;
     }
 
     double nodes = static_cast<double>(rounds) * input.nodes;
@@ -199,6 +209,7 @@ void BuildTeardown(benchmark::State &state, const Input &input)
     state.counters["ns_per_node"] = own * 1e9 / nodes;
     state.counters["floor_ns_per_node"] = floor * 1e9 / nodes;
     state.counters["x_floor"] = own / floor;
+    state.counters["x_plain_new"] = own / plain;
 }
 
 /* Sends the C library's standard output to the null device while it lives.
