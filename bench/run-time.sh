@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Times whole runs of btree, from start to exit, with a typed line on standard
 # input and standard output discarded, against btree_floor: a C program that
-# does the same console I/O and nothing else. Prints the mean time of each and
-# their ratio, btree over floor, for each round and the median of the rounds.
+# does the same console I/O and nothing else. For each round it prints the
+# median time of a run of each and their ratio, btree over floor; at the end,
+# the median and the range of the rounds' ratios. Many short rounds in
+# alternating order, rather than one long one, keep other work on the machine
+# from favouring either program.
 #
 #   bash bench/run-time.sh              builds the bench preset, then times
 #   RUNS=50 ROUNDS=1 bash bench/run-time.sh     a quick look
@@ -19,8 +22,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${RUNS:-300}
-rounds=${ROUNDS:-11}
+runs=${RUNS:-200}
+rounds=${ROUNDS:-21}
 line_text=${LINE:-'A(B(D,E),C(F))'}
 
 cmake --preset bench >/dev/null
