@@ -10,6 +10,7 @@
 #   bash bench/run-time.sh              builds the bench preset, then times
 #   RUNS=50 ROUNDS=1 bash bench/run-time.sh     a quick look
 #   TIMER=loop bash bench/run-time.sh           the plain loop, even with hyperfine
+#   BTREE=path/to/btree bash bench/run-time.sh  another build of btree
 #
 # With hyperfine, each round is one hyperfine call. A hyperfine that can feed
 # standard input itself (--input) runs both programs directly. An older one
@@ -28,7 +29,7 @@ line_text=${LINE:-'A(B(D,E),C(F))'}
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
-btree=$PWD/build/bench/btree
+btree=${BTREE:-$PWD/build/bench/btree}
 floor=$PWD/build/bench/bench/btree_floor
 feed=$PWD/build/bench/bench/btree_feed
 declare -A prog=([floor]=$floor [btree]=$btree)
