@@ -288,6 +288,13 @@ int main(int argc, char **argv)
     const MeasureFn measures[] = {
         {"BTHeight", BTHeight}, {"NodeCount", NodeCount}, {"LeafCount", LeafCount}};
 
+    for (const Input &in : inputs) {
+        /* Every per-node figure divides by this count. */
+        if (ReleaseOrder(in.line).size() != static_cast<size_t>(in.nodes)) {
+            fprintf(stderr, "btree_bench: %s does not build %d nodes\n", in.name.c_str(), in.nodes);
+            return 1;
+        }
+    }
     for (const Input &in : inputs)
         benchmark::RegisterBenchmark(("BuildTeardown/" + in.name).c_str(), BuildTeardown, in);
     for (const MeasureFn &m : measures)
