@@ -56,19 +56,25 @@ round_hyperfine() {
   local -a order=(floor btree)
   [ $(($1 % 2)) -eq 0 ] && order=(btree floor)
   local -a cmds=()
+  local failed=no
   if [ "$feed_input" = yes ]; then
     for name in "${order[@]}"; do
       cmds+=(-n "$name" "${prog[$name]}")
     done
     hyperfine -N --input "$line" --warmup 50 --runs "$runs" --style none \
-      --export-json "$json" "${cmds[@]}" >/dev/null
+      --export-json "$json" "${cmds[@]}" >/dev/null 2>"$work/err" || failed=yes
   else
     cmds=(-n feed "$feed $line")
     for name in "${order[@]}"; do
       cmds+=(-n "$name" "$feed $line ${prog[$name]}")
     done
     hyperfine -N --warmup 50 --runs "$runs" --style none \
-      --export-json "$json" "${cmds[@]}" >/dev/null 2>&1
+      --export-json "$json" "${cmds[@]}" >/dev/null 2>"$work/err" || failed=yes
+  fi
+  # Its warnings (short commands, outliers) are expected here; its errors not.
+  if [ "$failed" = yes ]; then
+    cat "$work/err" >&2
+    return 1
   fi
   # hyperfine writes each result's "command" before its "median".
   awk -F': *' '/"command"/ {gsub(/[",]/, "", $2); name = $2}
@@ -93,9 +99,10 @@ if [ "${TIMER:-}" != loop ] && command -v hyperfine >/dev/null; then
   how="hyperfine $(hyperfine --version | awk '{print $2}')"
   timer=round_hyperfine
   feed_input=no
-  hyperfine --help | grep -q -- '--input' && feed_input=yes
+  # grep reads all of the help (no -q), so that hyperfine never sees a closed pipe.
+  if hyperfine --help | grep -e '--input' >/dev/null; then feed_input=yes; fi
 else
-  how="a plain loop (no hyperfine)"
+  how="a plain loop"
   timer=round_loop
 fi
 
@@ -103,7 +110,8 @@ echo "whole runs of btree against btree_floor, $runs runs each, $rounds rounds, 
 echo "input: $line_text"
 ratios=()
 for ((r = 1; r <= rounds; r++)); do
-  read -r f b <<<"$($timer "$r")"
+  times=$($timer "$r")
+  read -r f b <<<"$times"
   ratio=$(awk -v f="$f" -v b="$b" 'BEGIN {printf "%.3f", b / f}')
   ratios+=("$ratio")
   awk -v r="$r" -v f="$f" -v b="$b" -v x="$ratio" \
