@@ -59,7 +59,8 @@ void CreateBTree(TreeNode *&bt, const char *str)
                 bt = p;
             } else {
                 TreeNode *&side = k == 1 ? St[top]->lchild : St[top]->rchild;
-                DestroyBTree(side);
+                if (side != nullptr) /* the usual case is an empty side */
+                    DestroyBTree(side);
                 side = p;
             }
             break;
@@ -70,13 +71,17 @@ void CreateBTree(TreeNode *&bt, const char *str)
 
 /* Releases every node of the tree rooted at 'bt', children before their
  * parent, and sets 'bt' to null; each link is nulled before its node goes.
- * A null 'bt' is left as it is. */
+ * A null 'bt' is left as it is. Empty subtrees are not entered: a tree has
+ * one more empty link than it has nodes, and a call for each is measurable on
+ * large trees (see bench/). */
 void DestroyBTree(TreeNode *&bt)
 {
     if (bt == nullptr)
         return;
-    DestroyBTree(bt->lchild);
-    DestroyBTree(bt->rchild);
+    if (bt->lchild != nullptr)
+        DestroyBTree(bt->lchild);
+    if (bt->rchild != nullptr)
+        DestroyBTree(bt->rchild);
     delete bt;
     bt = nullptr;
 }

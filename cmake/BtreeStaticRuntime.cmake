@@ -1,0 +1,24 @@
+# Links the C++ runtime (libstdc++ and libgcc) into a program instead of
+# loading it at start-up. btree runs for a millisecond or so, and nearly all of
+# that is the dynamic linker loading and relocating libstdc++.so with libm and
+# libgcc_s; linked in, only the pieces the program uses come along and its
+# start costs what a C program's does. GCC and Clang on ELF systems only: MSVC
+# has no such flags, and elsewhere the C++ runtime is part of the system.
+include(CheckLinkerFlag)
+
+function(btree_static_runtime target)
+  if(WIN32 OR APPLE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    return()
+  endif()
+  check_linker_flag(CXX "-static-libstdc++" BTREE_LINKS_STATIC_LIBSTDCXX)
+  check_linker_flag(CXX "-static-libgcc" BTREE_LINKS_STATIC_LIBGCC)
+  if(BTREE_LINKS_STATIC_LIBSTDCXX AND BTREE_LINKS_STATIC_LIBGCC)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+  # clang++ names libm on every link; loaded for nothing, it costs a run
+  # about 5%. Only the libraries the program calls are kept.
+  check_linker_flag(CXX "-Wl,--as-needed" BTREE_LINKS_AS_NEEDED)
+  if(BTREE_LINKS_AS_NEEDED)
+    target_link_options(${target} PRIVATE -Wl,--as-needed)
+  endif()
+endfunction()
