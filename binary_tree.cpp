@@ -59,8 +59,7 @@ void CreateBTree(TreeNode *&bt, const char *str)
                 bt = p;
             } else {
                 TreeNode *&side = k == 1 ? St[top]->lchild : St[top]->rchild;
-                if (side != nullptr) /* the usual case is an empty side */
-                    DestroyBTree(side);
+                DestroyBTree(side);
                 side = p;
             }
             break;

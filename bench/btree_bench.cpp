@@ -70,7 +70,8 @@ struct Input {
 void AppendComplete(std::string &out, int i, int n)
 {
     out += static_cast<char>('A' + i % 26);
-    int l = 2 * i + 1, r = 2 * i + 2;
+    const int l = 2 * i + 1;
+    const int r = 2 * i + 2;
     if (l >= n)
         return;
     out += '(';
@@ -148,8 +149,12 @@ double FloorSeconds(const std::vector<int> &release, std::vector<TreeNode *> &sl
     const int n = static_cast<int>(release.size());
     Clock::time_point start = Clock::now();
     for (benchmark::IterationCount round = 0; round < rounds; round++) {
-        for (int i = 0; i < n; i++)
-            slots[i] = Nothrow ? new (std::nothrow) TreeNode : new TreeNode;
+        for (int i = 0; i < n; i++) {
+            if constexpr (Nothrow)
+                slots[i] = new (std::nothrow) TreeNode;
+            else
+                slots[i] = new TreeNode;
+        }
         benchmark::ClobberMemory();
         for (int i : release)
             delete slots[i];
@@ -182,7 +187,7 @@ void BuildTeardown(benchmark::State &state, const Input &input)
     std::vector<TreeNode *> slots(release.size());
     const char *line = input.line.c_str();
 
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
         TreeNode *bt = nullptr;
         CreateBTree(bt, line);
         benchmark::DoNotOptimize(bt);
@@ -193,7 +198,9 @@ void BuildTeardown(benchmark::State &state, const Input &input)
     benchmark::IterationCount rounds = state.iterations() / batches;
     if (rounds < 1)
         rounds = 1;
-    double own = 0, floor = 0, plain = 0;
+    double own = 0;
+    double floor = 0;
+    double plain = 0;
     for (int b = 0; b < batches; b++) {
         double f = FloorSeconds<true>(release, slots, rounds);
         double o = OwnSeconds(line, rounds);
