@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the btree program under valgrind's memcheck once per line below, each
 # line on its standard input, and fails on any memory error or any block
-# definitely, indirectly or possibly lost.
+# definitely, indirectly or possibly lost. Blocks still reachable at exit, such
+# as the C++ runtime's emergency exception pool, are the runtime's own and are
+# neither shown nor counted.
 #
 #   tests/valgrind.sh [PROGRAM]      (default: build/test/btree)
 set -euo pipefail
@@ -27,7 +29,8 @@ lines=(
 failed=0
 for line in "${lines[@]}"; do
   if ! printf '%s\n' "$line" | valgrind --quiet --error-exitcode=1 --leak-check=full \
-      --show-leak-kinds=all --errors-for-leak-kinds=definite,indirect,possible \
+      --show-leak-kinds=definite,indirect,possible \
+      --errors-for-leak-kinds=definite,indirect,possible \
       "$program" >/dev/null; then
     echo "valgrind: memory fault on line: $line" >&2
     failed=1
