@@ -9,6 +9,15 @@
 /* Most ancestors the builder keeps open at once: the nesting depth of "(". */
 static const int MaxDepth = 100;
 
+/* Links 'p' in place of the subtree that 'side' holds, and releases that
+ * subtree: once displaced, nothing else reaches it. */
+static void Replace(TreeNode *&side, TreeNode *p)
+{
+    if (side != nullptr)
+        DestroyBTree(side);
+    side = p;
+}
+
 /* Builds the tree that the NUL-terminated bracket notation 'str' describes and
  * leaves its root in 'bt'; 'bt' is null for an empty string. A tree 'bt' held
  * before the call is not released: pass an empty handle. 'str' is only read.
@@ -58,9 +67,7 @@ void CreateBTree(TreeNode *&bt, const char *str)
             if (bt == nullptr) {
                 bt = p;
             } else {
-                TreeNode *&side = k == 1 ? St[top]->lchild : St[top]->rchild;
-                DestroyBTree(side);
-                side = p;
+                Replace(k == 1 ? St[top]->lchild : St[top]->rchild, p);
             }
             break;
         }

@@ -19,8 +19,14 @@
 # the program; btree_feed is timed alone in the same call and its time taken
 # off both. Without hyperfine, a plain loop times RUNS runs of each; that loop
 # starts each run from bash, whose cost is not taken off, so its ratio is
-# closer to 1 than the true one, and its times are means.
+# closer to 1 than the true one, and its times are means. hyperfine runs the
+# commands without a shell, splitting them at blanks, so the clone's path must
+# have none.
 set -euo pipefail
+# A BTREE given relative to where the script was started.
+if [ -n "${BTREE:-}" ]; then
+  BTREE=$(realpath "$BTREE")
+fi
 cd "$(dirname "$0")/.."
 
 runs=${RUNS:-200}

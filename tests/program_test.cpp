@@ -121,6 +121,7 @@ void ExpectRun(const std::string &input, const std::string &expected)
     ASSERT_TRUE(WIFEXITED(r.status));
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
     if (crlf) {
+        /* The report whole and first: the interpreter's text comes after it. */
         EXPECT_EQ(r.out.substr(0, Lines(expected).size()), Lines(expected));
         EXPECT_GT(r.out.size(), Lines(expected).size()) << "no pause text after the report";
     } else {
