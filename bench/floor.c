@@ -15,6 +15,7 @@ int main(void)
     char str[100];
     size_t n;
 
+    /* btree's own texts, in GBK; see main.cpp for their meaning. */
     printf("\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
            "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n");
     if (fgets(str, sizeof str, stdin) == NULL)
@@ -30,6 +31,7 @@ int main(void)
     printf("bt\xB5\xC4\xD2\xB6\xD7\xD3\xBD\xE1\xB5\xE3\xCA\xFD:%d\n", (int)n);
 
     fflush(stdout);
+    /* "Press any key to continue. . .", as btree's wait shows it. */
     fputs("\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .", stdout);
     fflush(stdout);
     (void)getchar();

@@ -87,9 +87,11 @@ const Case Cases[] = {
     {"CloseBeforeAnything", ")A(B)", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
     {"OpenAfterSurplusClose", "A(B))(C)", "A(B(C,),)", "ABC", "CBA", "CBA", 3, 3, 1},
     {"OnlyPunctuation", "(,)", "", "", "", "", 0, 0, 0},
-    /* Nesting: 100 open parentheses fit; the 101st ends the build. */
+    /* Nesting: 100 open parentheses fit; the 101st ends the build, so the "b"
+     * after it is never read (were the "(" only skipped, "b" would replace the
+     * innermost "a"). */
     {"DeepestNesting", LeftChain(100), LeftChainShape(101), A101, A101, A101, 101, 101, 1},
-    {"TooDeepNesting", LeftChain(101), LeftChainShape(101), A101, A101, A101, 101, 101, 1},
+    {"TooDeepNesting", LeftChain(100) + "(b", LeftChainShape(101), A101, A101, A101, 101, 101, 1},
 };
 
 class Notation : public testing::TestWithParam<Case> {};

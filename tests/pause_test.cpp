@@ -18,6 +18,7 @@
 
 namespace {
 
+/* GBK: "Press any key to continue. . ." */
 const std::string PauseText = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .";
 
 /* Reads what the program prints on the terminal 'master' until 'out' ends
@@ -133,10 +134,11 @@ TEST_P(PauseOnTerminal, WaitsForOneKeyAndRestoresTheTerminal)
 }
 
 const Key Keys[] = {
-    {"Letter", "x"},
-    {"CtrlC", "\x03"},
-    {"CtrlBackslash", "\x1c"},
-    {"ArrowKey", "\x1b[A"},
+    {"Letter", "x"},           /* a plain key */
+    {"CtrlC", "\x03"},         /* interrupts, if the signal keys are left on */
+    {"CtrlBackslash", "\x1c"}, /* quits, likewise */
+    {"CtrlS", "\x13"},         /* stops output, if flow control is left on */
+    {"ArrowKey", "\x1b[A"},    /* one key, several bytes */
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseOnTerminal, testing::ValuesIn(Keys),

@@ -30,7 +30,10 @@ namespace {
 std::vector<std::string> command; /* the program under test and its arguments */
 bool crlf = false;                /* whether it prints line feeds as CR LF */
 
-/* The program's texts, byte for byte. */
+/* The program's texts, byte for byte, in GBK. In English: "Enter the sequence
+ * to build the linked binary tree from:", "Pre-order of bt:", "In-order of
+ * bt:", "Post-order of bt:", "Height of bt:", "Node count of bt:", "Leaf count
+ * of bt:", and the pause's "Press any key to continue. . .". */
 const std::string Prompt = "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
                            "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n";
 const std::string PreLabel = "bt\xB5\xC4\xCF\xC8\xD0\xF2\xB1\xE9\xC0\xFA:";
@@ -121,7 +124,9 @@ void ExpectRun(const std::string &input, const std::string &expected)
     ASSERT_TRUE(WIFEXITED(r.status));
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
     if (crlf) {
-        /* The report whole and first: the interpreter's text comes after it. */
+        /* The report whole and first: the interpreter's text comes after it.
+         * Under wine this shows the order only: wine's system() flushes the
+         * program's output itself, so it cannot tell whether btree did. */
         EXPECT_EQ(r.out.substr(0, Lines(expected).size()), Lines(expected));
         EXPECT_GT(r.out.size(), Lines(expected).size()) << "no pause text after the report";
     } else {
