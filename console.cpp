@@ -10,9 +10,11 @@
 #include <cstdlib>
 
 /* Standard input is in text mode here, so the C runtime has already turned
- * each CR LF into LF. */
+ * each CR LF into LF. A piped standard output is fully buffered by the C
+ * runtime, so the prompt is flushed first. */
 void ReadLine(char *str, std::size_t size)
 {
+    fflush(stdout);
     if (fgets(str, static_cast<int>(size), stdin) == nullptr)
         str[0] = '\0';
 }
@@ -42,9 +44,12 @@ static const char PauseText[] = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xC
 
 /* Reads as Windows text mode does, so that a line saved by a Windows editor
  * builds the same tree here: CR LF counts as one LF, toward the size limit
- * too, and Ctrl-Z (0x1A) ends the input. A CR at the end of input is kept. */
+ * too, and Ctrl-Z (0x1A) ends the input. A CR at the end of input is kept.
+ * The C library flushes a line-buffered standard output before it reads, but
+ * not a fully buffered one (a pipe, a file), hence the flush. */
 void ReadLine(char *str, std::size_t size)
 {
+    fflush(stdout);
     std::size_t n = 0;
     while (n < size - 1) {
         int c = getchar();

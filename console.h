@@ -10,7 +10,9 @@
 
 #include <cstddef>
 
-/* Reads one line of standard input into 'str', as fgets does in text mode:
+/* Flushes standard output, so that whatever was printed before (the prompt)
+ * shows before the read waits, even when the output is a pipe or a file; then
+ * reads one line of standard input into 'str', as fgets does in text mode:
  * at most size - 1 bytes, up to and including a line feed, always followed by
  * a NUL; 'size' is at least 1. A CR directly followed by LF is read as one LF;
  * any other CR is kept. Ctrl-Z (0x1A) ends the input, as in a Windows text
