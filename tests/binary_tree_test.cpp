@@ -69,6 +69,8 @@ const Case Cases[] = {
     {"BlankIsAValue", "A( ,B)", "A( ,B)", "A B", " AB", " BA", 2, 3, 2},
     {"Example", "A(B(D,E),C(F))", "A(B(D,E),C(F,))", "ABDECF", "DBEAFC", "DEBFCA", 3, 6, 3},
     {"RightChain", "A(,B(,C))", "A(,B(,C))", "ABC", "ABC", "CBA", 3, 3, 1},
+    /* A node with one child is no leaf, though one of its links is empty. */
+    {"OneChildAboveTwoLeaves", "A(B(C,D))", "A(B(C,D),)", "ABCD", "CBDA", "CDBA", 3, 4, 2},
     {"UnclosedParenthesis", "A(B", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
     {"OpenPushesLatestNode", "A(B)(C)", "A(B(C,),)", "ABC", "CBA", "CBA", 3, 3, 1},
     {"SecondRightReplaces", "A(B,C,D)", "A(B,D)", "ABD", "BAD", "BDA", 2, 3, 2},

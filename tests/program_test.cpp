@@ -174,11 +174,17 @@ const Case Cases[] = {
     {"WindowsLineEndAtTheLimit", Long98 + "\r\nZ\n", "AQ", "QA", "QA", "2", "2", "1"},
     {"LoneCarriageReturnIsAValue", "A(\r,B)\n", "A\rB", "\rAB", "\rBA", "2", "3", "2"},
     {"CarriageReturnAtEndOfInput", "A(B,\r", "AB\r", "BA\r", "B\rA", "2", "3", "2"},
+    /* The 99th byte, a CR with nothing after it: a value like any other. */
+    {"CarriageReturnAtTheLimitEndsTheInput", Long98 + "\r", "A\r", "\rA", "\rA", "2", "2", "1"},
     {"CtrlZEndsTheInput", "A(\x1a,B)\n", "A", "A", "A", "1", "1", "1"},
     {"HighBytesAreValues", "\x80(\xB5,\xFF)\n", "\x80\xB5\xFF", "\xB5\x80\xFF", "\xB5\xFF\x80", "2",
      "3", "2"},
     {"BlanksAreValues", " ( , )\n", "   ", "   ", "   ", "2", "3", "2"},
     {"Malformed", "AB(C)D)(E\n", "ACE", "ECA", "ECA", "3", "3", "1"},
+    /* A left spine A to J, each with a right leaf, J with two: counts of two
+     * digits, printed in decimal. */
+    {"CountsOfTenAndMore", "A(B(C(D(E(F(G(H(I(J(T,U),S),R),Q),P),O),N),M),L),K)\n",
+     "ABCDEFGHIJTUSRQPONMLK", "TJUISHRGQFPEODNCMBLAK", "TUJSIRHQGPFOENDMCLBKA", "11", "21", "11"},
 };
 
 class Line : public testing::TestWithParam<Case> {};
