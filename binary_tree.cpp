@@ -3,11 +3,9 @@
 
 #include "binary_tree.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <new>
-
-/* Most ancestors the builder keeps open at once: the nesting depth of "(". */
-static const int MaxDepth = 100;
 
 /* Links 'p' in place of the subtree that 'side' holds, and releases that
  * subtree: once displaced, nothing else reaches it. */
@@ -18,33 +16,33 @@ static void Replace(TreeNode *&side, TreeNode *p)
     side = p;
 }
 
-/* Builds the tree that the NUL-terminated bracket notation 'str' describes and
- * leaves its root in 'bt'; 'bt' is null for an empty string. A tree 'bt' held
- * before the call is not released: pass an empty handle. 'str' is only read.
- *
- * One pass, left to right, with a stack of the nodes whose children are being
- * written. A value that arrives for a side that already has a child replaces
- * it, and the displaced subtree is released there and then. Input outside the
- * notation never leaves the stack or attaches a node to no parent: a value with
- * no open parent is skipped, a ")" with nothing open is skipped, and a "(" that
- * would nest deeper than MaxDepth ends the build with the tree made so far. If a
- * node cannot be allocated, everything built is released and 'bt' is null. */
+/* One pass, left to right, with a stack of the nodes whose children are being
+ * written. Each entry keeps its node's depth beside it, so that a value's
+ * depth is known before its node is made. Links are set only when a node is
+ * made and nodes never move, so a node keeps the depth it was made at, and the
+ * height bound holds for every subtree, displaced ones included. */
 void CreateBTree(TreeNode *&bt, const char *str)
 {
     TreeNode *St[MaxDepth]; /* ancestors being written, innermost on top */
+    int Sd[MaxDepth];       /* depth of each entry's node; the root's is 1 */
     int top = -1;           /* index of the top entry of St; -1 when empty */
     TreeNode *p = nullptr;  /* the node created most recently */
+    int d = 0;              /* its depth; 0 before the first value */
     int k = 0;              /* side for the next value: 1 left, 2 right */
-    int j = 0;              /* index of the current character */
+    std::size_t j = 0;      /* index of the current character */
     char ch;                /* the current character */
 
     bt = nullptr;
+    if (str == nullptr)
+        return;
     while ((ch = str[j]) != '\0') {
         switch (ch) {
         case '(':
             if (top == MaxDepth - 1)
                 return;
-            St[++top] = p;
+            top++;
+            St[top] = p;
+            Sd[top] = d;
             k = 1;
             break;
         case ')':
@@ -57,6 +55,9 @@ void CreateBTree(TreeNode *&bt, const char *str)
         default:
             if (bt != nullptr && (top < 0 || St[top] == nullptr))
                 break; /* no parent to take it */
+            d = bt == nullptr ? 1 : Sd[top] + 1;
+            if (d > MaxHeight)
+                return;
             p = new (std::nothrow) TreeNode;
             if (p == nullptr) {
                 DestroyBTree(bt);
@@ -75,11 +76,8 @@ void CreateBTree(TreeNode *&bt, const char *str)
     }
 }
 
-/* Releases every node of the tree rooted at 'bt', children before their
- * parent, and sets 'bt' to null; each link is nulled before its node goes.
- * A null 'bt' is left as it is. Empty subtrees are not entered: a tree has
- * one more empty link than it has nodes, and a call for each is measurable on
- * large trees (see bench/). */
+/* Empty subtrees are not entered: a tree has one more empty link than it has
+ * nodes, and a call for each is measurable on large trees (see bench/). */
 void DestroyBTree(TreeNode *&bt)
 {
     if (bt == nullptr)
@@ -92,8 +90,6 @@ void DestroyBTree(TreeNode *&bt)
     bt = nullptr;
 }
 
-/* Prints the values of 'bt' in pre-order (node, left, right), one byte each,
- * with nothing between them. The empty tree prints nothing. */
 void PreOrder(TreeNode *bt)
 {
     if (bt == nullptr)
@@ -103,7 +99,6 @@ void PreOrder(TreeNode *bt)
     PreOrder(bt->rchild);
 }
 
-/* Prints the values of 'bt' in in-order (left, node, right), as PreOrder. */
 void InOrder(TreeNode *bt)
 {
     if (bt == nullptr)
@@ -113,7 +108,6 @@ void InOrder(TreeNode *bt)
     InOrder(bt->rchild);
 }
 
-/* Prints the values of 'bt' in post-order (left, right, node), as PreOrder. */
 void PostOrder(TreeNode *bt)
 {
     if (bt == nullptr)
@@ -123,8 +117,6 @@ void PostOrder(TreeNode *bt)
     printf("%c", bt->data);
 }
 
-/* Returns the number of nodes on the longest path from the root of 'bt' down
- * to a leaf: 0 for the empty tree, 1 for a single node. */
 int BTHeight(TreeNode *bt)
 {
     if (bt == nullptr)
@@ -134,7 +126,6 @@ int BTHeight(TreeNode *bt)
     return lh > rh ? lh + 1 : rh + 1;
 }
 
-/* Returns the number of nodes of 'bt'; 0 for the empty tree. */
 int NodeCount(TreeNode *bt)
 {
     if (bt == nullptr)
@@ -142,8 +133,6 @@ int NodeCount(TreeNode *bt)
     return NodeCount(bt->lchild) + NodeCount(bt->rchild) + 1;
 }
 
-/* Returns the number of leaves of 'bt', nodes with neither child; 0 for the
- * empty tree. A node with one child is not a leaf. */
 int LeafCount(TreeNode *bt)
 {
     if (bt == nullptr)

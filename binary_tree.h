@@ -3,12 +3,24 @@
  * A tree is held through its root handle, a TreeNode*; null is the empty
  * tree. Operations that create or remove the root take the handle by
  * reference, operations that only read it take it by value. Whoever holds
- * the root handle owns every node reachable from it.
+ * the root handle owns every node reachable from it, and releases them with
+ * DestroyBTree.
  *
  * Bracket notation: a tree is its root's value (one byte) optionally followed
  * by "(left,right)"; either subtree may be empty, and with an empty right
  * subtree the comma may be dropped. Every byte other than '(', ')' and ','
- * is a value, blanks included. Example: A(B(D,E),C(F)). */
+ * is a value, blanks included. Example: A(B(D,E),C(F)).
+ *
+ * Limits. The builder keeps at most MaxDepth parentheses open and makes no
+ * node deeper than MaxHeight (the root is at depth 1); at either limit it
+ * stops reading and keeps the tree made so far. So no tree it returns, and no
+ * subtree it releases, is higher than MaxHeight, and every operation here,
+ * all of them recursive, goes at most MaxHeight + 1 calls deep. That is what
+ * lets a string of any length be built, walked and released on a small stack.
+ * The caller's own tree, linked by hand, has no such bound.
+ *
+ * Not thread-safe in itself: a tree may be read by several threads at once,
+ * but not while one of them builds or releases it. */
 
 #ifndef BINARY_TREE_H
 #define BINARY_TREE_H
@@ -25,18 +37,74 @@ struct Node {
 
 typedef Node TreeNode;
 
+/* Most parentheses the builder keeps open at once. */
+const int MaxDepth = 100;
+
+/* Greatest height of a tree the builder makes, counted in nodes. Chosen so
+ * that the deepest recursion of any operation takes under a quarter of a
+ * 1 MiB stack (a Windows program's main thread) in every build of the
+ * project. Measured per level: 16 to 22 bytes optimised (GCC, Clang, MinGW),
+ * 48 in a GCC Debug build and under the GCC sanitizers, 64 in an unoptimised
+ * MinGW build, 160 in an unoptimised Clang build with AddressSanitizer. An
+ * unoptimised MSVC build, which lays out its frames as MinGW does on 64-bit
+ * Windows, is reckoned at 128, twice MinGW's. 1500 levels of 160 bytes are
+ * 234 KiB. */
+const int MaxHeight = 1500;
+
 /* Construction and teardown */
+
+/* Builds the tree that the NUL-terminated bracket notation 'str' describes and
+ * leaves its root in 'bt'; 'bt' is null for an empty or null 'str'. 'bt' is
+ * set without looking at what it held: a tree held there is not released, so
+ * pass an empty handle. 'str' is only read, once, left to right, up to its NUL,
+ * whatever its length.
+ *
+ * Every string gives a tree; nothing is rejected or reported:
+ *  - A value for a side that already has a child replaces that child; the
+ *    displaced subtree is released there and then.
+ *  - ")" keeps the side last chosen, so in A(B(C)D) D replaces B.
+ *  - "(" opens the node made last, whichever it is: A(B)(C) gives B the left
+ *    child C.
+ *  - A value with no open node to take it (AB, A(B)C, (A,B)) makes no node,
+ *    and a ")" with nothing open is skipped.
+ *  - Open parentheses need not be closed: A(B gives A the left child B.
+ *  - A "(" beyond MaxDepth open ones, or a value that would make a node deeper
+ *    than MaxHeight, ends the build: the rest of the string is not read, and
+ *    the tree made so far stays in 'bt'.
+ *  - If a node cannot be allocated, every node made so far is released and
+ *    'bt' is null.
+ * Each node is allocated on its own with new (std::nothrow) and owned by the
+ * caller through 'bt'. */
 void CreateBTree(TreeNode *&bt, const char *str);
+
+/* Releases every node of the tree rooted at 'bt', children before their
+ * parent, and sets 'bt' to null; each link is nulled before its node goes.
+ * A null 'bt' is left as it is. The nodes must come from new, as CreateBTree's
+ * do. */
 void DestroyBTree(TreeNode *&bt);
 
-/* Traversals, printing each value to standard output as it is visited */
+/* Traversals: each prints the values of 'bt' to standard output, one byte per
+ * node with printf("%c") as the node is visited, with nothing between them and
+ * no line feed. The empty tree prints nothing. */
+
+/* Pre-order: node, left subtree, right subtree. */
 void PreOrder(TreeNode *bt);
+/* In-order: left subtree, node, right subtree. */
 void InOrder(TreeNode *bt);
+/* Post-order: left subtree, right subtree, node. */
 void PostOrder(TreeNode *bt);
 
-/* Measures */
+/* Measures: 0 for the empty tree. A tree from CreateBTree has at most as many
+ * nodes as its string has bytes, so NodeCount and LeafCount fit in an int for
+ * any string shorter than INT_MAX bytes, and BTHeight is at most MaxHeight. */
+
+/* The number of nodes on the longest path from the root down to a leaf: a
+ * single node has height 1. */
 int BTHeight(TreeNode *bt);
+/* The number of nodes. */
 int NodeCount(TreeNode *bt);
+/* The number of leaves, nodes with neither child; a node with one child is not
+ * a leaf. */
 int LeafCount(TreeNode *bt);
 
 #endif /* BINARY_TREE_H */

@@ -1,7 +1,16 @@
 /* binary_tree_test.cpp - the tree core: what each notation builds, what the
- * walks print and count, and that every node is released. */
+ * walks print and count, and that every node is released, all of it on a
+ * small stack. */
 
+#include <cstddef>
+#include <functional>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -35,6 +44,7 @@ struct Case {
     std::string shape;
     std::string pre, in, post;
     int height, nodes, leaves;
+    int fail_at = -1; /* the allocation made to fail, or -1 for none */
 };
 
 void PrintTo(const Case &c, std::ostream *os)
@@ -51,10 +61,24 @@ std::string LeftChain(int opens)
     return s;
 }
 
-/* The shape of LeftChain: 'nodes' a's, each the left child of the one before. */
-std::string LeftChainShape(int nodes)
+/* The shape of a chain: values[0] at the root, each later value the left (or
+ * right) child of the one before. */
+std::string ChainShape(const std::string &values, bool left)
 {
-    return nodes == 1 ? "a" : "a(" + LeftChainShape(nodes - 1) + ",)";
+    if (values.size() == 1)
+        return values;
+    const std::string below = ChainShape(values.substr(1), left);
+    return values.substr(0, 1) + (left ? "(" + below + ",)" : "(," + below + ")");
+}
+
+/* 'text' written 'times' times over. */
+std::string Repeat(const std::string &text, int times)
+{
+    std::string s;
+    s.reserve(text.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; i++)
+        s += text;
+    return s;
 }
 
 const std::string A101(101, 'a');
@@ -92,41 +116,115 @@ const Case Cases[] = {
     /* Nesting: 100 open parentheses fit; the 101st ends the build, so the "b"
      * after it is never read (were the "(" only skipped, "b" would replace the
      * innermost "a"). */
-    {"DeepestNesting", LeftChain(100), LeftChainShape(101), A101, A101, A101, 101, 101, 1},
-    {"TooDeepNesting", LeftChain(100) + "(b", LeftChainShape(101), A101, A101, A101, 101, 101, 1},
+    {"DeepestNesting", LeftChain(100), ChainShape(A101, true), A101, A101, A101, 101, 101, 1},
+    {"TooDeepNesting", LeftChain(100) + "(b", ChainShape(A101, true), A101, A101, A101, 101, 101,
+     1},
+};
+
+/* Long strings. A node 1500 deep is the deepest the builder makes: a value
+ * deeper still ends the build, however long the string goes on. Without that
+ * bound each of these would leave or release a tree over half a million high,
+ * and the recursion over it would overflow any thread's stack. */
+const std::string Ab1499 = "A" + std::string(1499, 'B');
+const std::string B1499a = std::string(1499, 'B') + "A";
+const std::string Abc1498 = "AB" + std::string(1498, 'C');
+const std::string C1498ba = std::string(1498, 'C') + "BA";
+
+const Case LongCases[] = {
+    {"LeftChainPastTheBound", "A" + Repeat("(B)", 600000), ChainShape(Ab1499, true), Ab1499, B1499a,
+     B1499a, 1500, 1500, 1},
+    {"RightChainPastTheBound", "A" + Repeat("(,B)", 600000), ChainShape(Ab1499, false), Ab1499,
+     Ab1499, B1499a, 1500, 1500, 1},
+    /* The build ends inside the chain, so D never takes B's place; were the
+     * too-deep values only skipped, D would, and the tree would be A(D). */
+    {"DisplacedChainPastTheBound", "A(B" + Repeat("(C)", 600000) + "D", ChainShape(Abc1498, true),
+     Abc1498, C1498ba, C1498ba, 1500, 1500, 1},
+    /* D displaces the deepest chain the builder makes, 1499 high below A. */
+    {"DeepestChainDisplaced", "A(B" + Repeat("(C)", 1498) + "D", "A(D,)", "AD", "DA", "DA", 2, 2,
+     1},
+    /* The last node cannot be allocated: the chain above it is released. */
+    {"FailedAllocationAtTheBound", "A" + Repeat("(B)", 1499), "", "", "", "", 0, 0, 0, 1499},
+};
+
+/* Runs 'fn' on a thread of its own with a 256 KiB stack, a quarter of what
+ * a Windows program's main thread has, and waits for it to end. */
+void OnSmallStack(std::function<void()> fn)
+{
+    const std::size_t size = 256 * 1024;
+#ifdef _WIN32
+    HANDLE thread = CreateThread(
+        nullptr, size,
+        [](LPVOID arg) -> DWORD {
+            (*static_cast<std::function<void()> *>(arg))();
+            return 0;
+        },
+        &fn, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+#else
+    pthread_attr_t attr;
+    pthread_t thread;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, size), 0);
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void *arg) -> void * {
+                      (*static_cast<std::function<void()> *>(arg))();
+                      return nullptr;
+                  },
+                  &fn),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+#endif
+}
+
+/* What the walks and the measures gave on one tree. */
+struct Report {
+    std::string pre, in, post;
+    int height, nodes, leaves;
 };
 
 class Notation : public testing::TestWithParam<Case> {};
 
+/* The core runs on the small stack; the test's own recursive Shape does not. */
 TEST_P(Notation, BuildsWalksAndReleases)
 {
     const Case &c = GetParam();
     TreeNode *bt = nullptr;
 
-    StartTracking();
-    CreateBTree(bt, c.notation.c_str());
+    StartTracking(c.fail_at);
+    OnSmallStack([&] { CreateBTree(bt, c.notation.c_str()); });
     StopTracking();
     const int built = TrackedLive();
-
     EXPECT_EQ(Shape(bt), c.shape);
-    EXPECT_EQ(Printed(PreOrder, bt), c.pre);
-    EXPECT_EQ(Printed(InOrder, bt), c.in);
-    EXPECT_EQ(Printed(PostOrder, bt), c.post);
-    EXPECT_EQ(BTHeight(bt), c.height);
-    EXPECT_EQ(NodeCount(bt), c.nodes);
-    EXPECT_EQ(LeafCount(bt), c.leaves);
+
+    Report r = {};
+    OnSmallStack([&] {
+        r = {Printed(PreOrder, bt), Printed(InOrder, bt), Printed(PostOrder, bt),
+             BTHeight(bt),          NodeCount(bt),        LeafCount(bt)};
+        DestroyBTree(bt);
+    });
+    EXPECT_EQ(r.pre, c.pre);
+    EXPECT_EQ(r.in, c.in);
+    EXPECT_EQ(r.post, c.post);
+    EXPECT_EQ(r.height, c.height);
+    EXPECT_EQ(r.nodes, c.nodes);
+    EXPECT_EQ(r.leaves, c.leaves);
     /* Nothing is held beyond the nodes reachable from the root. */
     EXPECT_EQ(built, c.nodes);
-
-    DestroyBTree(bt);
     EXPECT_EQ(bt, nullptr);
     EXPECT_EQ(TrackedLive(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tree, Notation, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case> &info) {
-                             return std::string(info.param.name);
-                         });
+std::string CaseName(const testing::TestParamInfo<Case> &param)
+{
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tree, Notation, testing::ValuesIn(Cases), CaseName);
+INSTANTIATE_TEST_SUITE_P(LongString, Notation, testing::ValuesIn(LongCases), CaseName);
 
 TEST(CreateBTree, ReleasesEverySubtreeItDisplaces)
 {
@@ -163,10 +261,29 @@ TEST(CreateBTree, FailedAllocationLeavesNothingBehind)
 TEST(CreateBTree, StartsFromAnEmptyHandle)
 {
     TreeNode stale = {'S', nullptr, nullptr};
-    TreeNode *bt = &stale;
 
-    CreateBTree(bt, "");
-    EXPECT_EQ(bt, nullptr);
+    for (const char *str : {"", static_cast<const char *>(nullptr)}) {
+        TreeNode *bt = &stale;
+        CreateBTree(bt, str);
+        EXPECT_EQ(bt, nullptr);
+    }
+}
+
+/* The index into the string must not overflow past 2^31 bytes: the values in
+ * between have no open node to take them, and "(C)" after them still opens B. */
+TEST(CreateBTree, ReadsAStringPast2GiBToItsEnd)
+{
+    const std::size_t filler = (std::size_t{1} << 31) + 1;
+    std::string str;
+    str.reserve(filler + 7);
+    str += "A(B)";
+    str.append(filler, 'x');
+    str += "(C)";
+    TreeNode *bt = nullptr;
+
+    CreateBTree(bt, str.c_str());
+    EXPECT_EQ(Shape(bt), "A(B(C,),)");
+    DestroyBTree(bt);
 }
 
 TEST(DestroyBTree, LeavesAnEmptyHandleAlone)
