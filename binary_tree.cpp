@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <new>
 
-/* Links 'p' in place of the subtree that 'side' holds, and releases that
+/* Links the new node 'p' as the child on side 'k' (1 left, 2 right) of
+ * 'parent', in place of the subtree that side held, and releases that
  * subtree: once displaced, nothing else reaches it. */
-static void Replace(TreeNode *&side, TreeNode *p)
+static void Replace(TreeNode *parent, int k, TreeNode *p)
 {
+    TreeNode *&side = k == 1 ? parent->lchild : parent->rchild;
     if (side != nullptr)
         DestroyBTree(side);
     side = p;
@@ -53,11 +55,14 @@ void CreateBTree(TreeNode *&bt, const char *str)
             k = 2;
             break;
         default:
-            if (bt != nullptr && (top < 0 || St[top] == nullptr))
+            if (bt == nullptr)
+                d = 1;
+            else if (top < 0 || St[top] == nullptr)
                 break; /* no parent to take it */
-            d = bt == nullptr ? 1 : Sd[top] + 1;
-            if (d > MaxHeight)
-                return;
+            else if (Sd[top] == MaxHeight)
+                return; /* it would be too deep */
+            else
+                d = Sd[top] + 1;
             p = new (std::nothrow) TreeNode;
             if (p == nullptr) {
                 DestroyBTree(bt);
@@ -65,11 +70,10 @@ void CreateBTree(TreeNode *&bt, const char *str)
             }
             p->data = ch;
             p->lchild = p->rchild = nullptr;
-            if (bt == nullptr) {
+            if (bt == nullptr)
                 bt = p;
-            } else {
-                Replace(k == 1 ? St[top]->lchild : St[top]->rchild, p);
-            }
+            else
+                Replace(St[top], k, p);
             break;
         }
         j++;

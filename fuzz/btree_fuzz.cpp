@@ -3,8 +3,8 @@
  * any input: a node reached twice (shared or in a cycle), a value the input
  * did not supply or one of the notation's own bytes, a walk that prints other
  * than the tree's values in its order, a measure that disagrees with the tree,
- * or a node that stays allocated without being reachable from the root, or
- * after DestroyBTree.
+ * a tree higher than the builder's bound, or a node that stays allocated
+ * without being reachable from the root, or after DestroyBTree.
  *
  * POSIX and Clang only: standard output is sent to a temporary file so that
  * what each walk prints can be read back, and the heap is counted through the
@@ -24,8 +24,9 @@
 
 namespace {
 
-/* Longest input tried; the rest of a longer one is ignored. */
-const std::size_t MaxInput = 4096;
+/* Longest input tried; the rest of a longer one is ignored. Room enough for a
+ * chain grown by reopening, "(a)" per level, to pass the height bound. */
+const std::size_t MaxInput = 8192;
 
 long mallocs = 0; /* blocks allocated so far, by anyone */
 long frees = 0;   /* blocks released so far, by anyone */
@@ -135,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Require(BTHeight(bt) == height, "BTHeight is not the height");
     Require(LeafCount(bt) == w.leaves, "LeafCount is not the number of leaves");
     Require(height <= nodes && w.leaves <= nodes, "a measure exceeds the node count");
+    Require(height <= MaxHeight, "the tree is higher than the height bound");
     Require(nodes == 0 || w.leaves >= 1, "a non-empty tree has no leaf");
 
     made = mallocs;

@@ -150,7 +150,7 @@ const Case LongCases[] = {
  * a Windows program's main thread has, and waits for it to end. */
 void OnSmallStack(std::function<void()> fn)
 {
-    const std::size_t size = 256 * 1024;
+    const std::size_t size = std::size_t{256} * 1024;
 #ifdef _WIN32
     HANDLE thread = CreateThread(
         nullptr, size,
