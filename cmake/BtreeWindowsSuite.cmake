@@ -1,6 +1,8 @@
-# The Windows suite: the program and its unit tests cross-built for 64-bit
-# Windows with mingw-w64 into <build>/windows, and run under wine against the
-# same end-to-end cases as the native build.
+# The Windows suite: the program and its tests cross-built for 64-bit Windows
+# with mingw-w64 into <build>/windows, and that build's own tests, run under
+# wine, made part of this build's: the unit tests and the end-to-end cases,
+# both as Windows programs, against the btree.exe built beside them, and a
+# check that btree.exe stands alone.
 #
 # BTREE_WINDOWS is AUTO by default (run the suite when the tools are on the
 # machine, and report it skipped when they are not), ON (the tools are
@@ -52,36 +54,44 @@ if(btree_windows_missing)
   return()
 endif()
 
-include(ExternalProject)
+# The cross build is configured as a Windows user's would be: tests on,
+# GoogleTest from its sources; its tests run under the wine found here. It has one configuration whatever this build's
+# generator, so that its files and tests are where this build looks for them.
 set(win "${CMAKE_BINARY_DIR}/windows")
+get_property(btree_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(btree_multi_config)
+  set(win_generator CMAKE_GENERATOR Ninja)
+else()
+  set(win_generator "")
+endif()
+include(ExternalProject)
 ExternalProject_Add(windows_build
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${win}"
+  ${win_generator}
   CMAKE_ARGS
     "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
     -DCMAKE_BUILD_TYPE=Release
     -DBTREE_TESTS=ON
-    "-DBTREE_GTEST_SOURCE_DIR=${btree_gtest_source}"
+    "-DBTREE_WINE=${BTREE_WINE}"
+    "-DFETCHCONTENT_SOURCE_DIR_GOOGLETEST=${btree_gtest_source}"
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON)
 
-# Every Windows test runs in one wine prefix of the build tree. The first
-# start of wine makes it, which takes long, so a fixture does that once.
-set(wine_env
-  "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
-  "WINEDEBUG=-all"
-  "WINEDLLOVERRIDES=mscoree,mshtml=")
-add_test(NAME windows.wine_start COMMAND "${BTREE_WINE}" cmd /c exit)
-set_tests_properties(windows.wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
-
 add_test(NAME windows.standalone
   COMMAND ${CMAKE_COMMAND} "-DOBJDUMP=${BTREE_MINGW_OBJDUMP}" "-DEXE=${win}/btree.exe"
           -P "${PROJECT_SOURCE_DIR}/tests/check_standalone.cmake")
-add_test(NAME windows.binary_tree_test COMMAND "${BTREE_WINE}" "${win}/tests/binary_tree_test.exe")
-add_test(NAME windows.program
-  COMMAND program_test --crlf -- "${BTREE_WINE}" "${win}/btree.exe")
-set_tests_properties(windows.binary_tree_test windows.program PROPERTIES
-  FIXTURES_REQUIRED wine
-  ENVIRONMENT "${wine_env}")
-set_tests_properties(windows.wine_start PROPERTIES ENVIRONMENT "${wine_env}")
+
+# The cross build's tests (windows.wine_start, windows.binary_tree_test,
+# windows.program_test) join this build's: ctest reads the cross build's test
+# file, which its build makes. Until then a test in their place fails, naming
+# the missing file.
+set(win_tests "${win}/CTestTestfile.cmake")
+file(WRITE "${CMAKE_BINARY_DIR}/windows-tests.cmake"
+  "if(EXISTS \"${win_tests}\")\n"
+  "  subdirs(\"${win}\")\n"
+  "else()\n"
+  "  add_test(windows.tests \"${CMAKE_COMMAND}\" -E cat \"${win_tests}\")\n"
+  "endif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/windows-tests.cmake")

@@ -1,7 +1,8 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 compilers, for
 # example:
-#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-# Tests of the build run under wine.
+#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#         -DFETCHCONTENT_SOURCE_DIR_GOOGLETEST=/usr/src/googletest
+# The build's tests run under wine, its emulator, when wine is installed.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -1,39 +1,39 @@
 /* program_test.cpp - the whole program as a user meets it: the bytes given on
  * standard input, the exact bytes printed on standard output, the exit status,
- * and a prompt end when the input runs out.
+ * and a prompt end when the input runs out. It runs the btree built beside it,
+ * on POSIX systems and on Windows alike; only starting the program differs.
  *
- *   program_test [GoogleTest flags] [--crlf] [-- COMMAND...]
- *
- * Without a command it runs the btree built beside it. --crlf is for a Windows
- * build: text mode prints each line feed as CR LF, and what follows the report
- * is the command interpreter's own pause text, so only the report is compared. */
+ * On Windows text mode prints each line feed as CR LF, and what follows the
+ * report is the command interpreter's own pause text, so only the report is
+ * compared there. */
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 extern char **environ; // NOLINT(readability-redundant-declaration): not every unistd.h has it
+#endif
 
 namespace {
 
-std::vector<std::string> command; /* the program under test and its arguments */
-bool crlf = false;                /* whether it prints line feeds as CR LF */
-
 /* The program's texts, byte for byte, in GBK. In English: "Enter the sequence
  * to build the linked binary tree from:", "Pre-order of bt:", "In-order of
- * bt:", "Post-order of bt:", "Height of bt:", "Node count of bt:", "Leaf count
- * of bt:", and the pause's "Press any key to continue. . .". */
+ * bt:", "Post-order of bt:", "Height of bt:", "Node count of bt:" and "Leaf
+ * count of bt:". */
 const std::string Prompt = "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
                            "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n";
 const std::string PreLabel = "bt\xB5\xC4\xCF\xC8\xD0\xF2\xB1\xE9\xC0\xFA:";
@@ -42,19 +42,116 @@ const std::string PostLabel = "bt\xB5\xC4\xBA\xF3\xD0\xF2\xB1\xE9\xC0\xFA:";
 const std::string HeightLabel = "bt\xB5\xC4\xB8\xDF\xB6\xC8:";
 const std::string NodesLabel = "bt\xB5\xC4\xBD\xE1\xB5\xE3\xCA\xFD:";
 const std::string LeavesLabel = "bt\xB5\xC4\xD2\xB6\xD7\xD3\xBD\xE1\xB5\xE3\xCA\xFD:";
-const std::string PauseText = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .\n";
+
+/* How long a run may take before it counts as hung: generous, as a first
+ * start under an emulator is slow. */
+const int TimeLimitMs = 60000;
 
 struct Result {
     bool ended;      /* whether it ended by itself in time */
-    int status;      /* wait status, when it ended */
+    bool exited;     /* whether it ended through exit, not by a signal (on
+                      * Windows a crash shows in the status instead) */
+    long status;     /* its exit status, when it exited */
     std::string out; /* everything it printed on standard output */
 };
 
-/* Runs the program with 'input' as its standard input and its standard error
- * discarded, and waits for it to end, up to a minute (an emulator's first
- * start is slow); one still running then is killed and counted as hung. */
+/* The whole of the file at 'path', as bytes. */
+std::string Contents(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+#ifdef _WIN32
+
+/* A file handle that the child inherits. */
+HANDLE Inheritable(const char *path, DWORD access, DWORD creation)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, creation,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+/* Runs the program with 'input' as its standard input, its standard output
+ * captured and its standard error discarded, and waits for it to end, up to
+ * the time limit; one still running then is terminated and counted as hung. */
 Result Run(const std::string &input)
 {
+    Result r = {false, false, 0, ""};
+    char dir[MAX_PATH + 1];
+    char in_path[MAX_PATH + 1];
+    char out_path[MAX_PATH + 1];
+    if (GetTempPathA(sizeof dir, dir) == 0 || GetTempFileNameA(dir, "bti", 0, in_path) == 0 ||
+        GetTempFileNameA(dir, "bto", 0, out_path) == 0) {
+        ADD_FAILURE() << "cannot make temporary files";
+        return r;
+    }
+    {
+        std::ofstream file(in_path, std::ios::binary);
+        file << input;
+        if (!file.flush())
+            ADD_FAILURE() << "cannot write the input";
+    }
+
+    HANDLE in = Inheritable(in_path, GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = Inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = Inheritable("NUL", GENERIC_WRITE, OPEN_EXISTING);
+    STARTUPINFOA start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = in;
+    start.hStdOutput = out;
+    start.hStdError = err;
+    /* The program's path, quoted as its one word; CreateProcess may change
+     * the command line it is given, so it gets a copy. */
+    std::string line = std::string("\"") + BTREE_PROGRAM + "\"";
+    /* The run in a job of its own, so that a hung one ends whole, the
+     * command interpreter it may have started included. */
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    PROCESS_INFORMATION child = {};
+    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
+        job == nullptr) {
+        ADD_FAILURE() << "cannot open the child's standard files or make its job";
+    } else if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                              nullptr, nullptr, &start, &child) == 0) {
+        ADD_FAILURE() << "cannot start " << BTREE_PROGRAM << " (error " << GetLastError() << ")";
+    } else {
+        if (AssignProcessToJobObject(job, child.hProcess) == 0)
+            ADD_FAILURE() << "cannot put the child in its job";
+        ResumeThread(child.hThread);
+        r.ended = WaitForSingleObject(child.hProcess, TimeLimitMs) == WAIT_OBJECT_0;
+        if (r.ended) {
+            DWORD code = 0;
+            r.exited = GetExitCodeProcess(child.hProcess, &code) != 0;
+            r.status = static_cast<long>(code);
+        } else {
+            TerminateJobObject(job, 1);
+            WaitForSingleObject(child.hProcess, INFINITE);
+        }
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+    }
+    if (job != nullptr)
+        CloseHandle(job);
+    for (HANDLE h : {in, out, err}) {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+
+    r.out = Contents(out_path);
+    DeleteFileA(in_path);
+    DeleteFileA(out_path);
+    return r;
+}
+
+#else /* POSIX */
+
+/* Runs the program with 'input' as its standard input, its standard output
+ * captured and its standard error discarded, and waits for it to end, up to
+ * the time limit; one still running then is killed and counted as hung. */
+Result Run(const std::string &input)
+{
+    Result r = {false, false, 0, ""};
     char in_path[] = "/tmp/btree-in-XXXXXX";
     char out_path[] = "/tmp/btree-out-XXXXXX";
     int in_fd = mkstemp(in_path);
@@ -71,49 +168,36 @@ Result Run(const std::string &input)
     posix_spawn_file_actions_addopen(&files, 0, in_path, O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, out_path, O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char *> argv;
-    argv.reserve(command.size() + 1);
-    for (std::string &arg : command)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::string program = BTREE_PROGRAM;
+    char *argv[] = {program.data(), nullptr};
 
-    Result r = {false, 0, ""};
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) {
-        ADD_FAILURE() << "cannot start " << command[0];
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv, environ) != 0) {
+        ADD_FAILURE() << "cannot start " << BTREE_PROGRAM;
     } else {
-        for (int waited = 0; waited < 60000 && !r.ended; waited += 5) {
-            r.ended = waitpid(pid, &r.status, WNOHANG) == pid;
+        int status = 0;
+        for (int waited = 0; waited < TimeLimitMs && !r.ended; waited += 5) {
+            r.ended = waitpid(pid, &status, WNOHANG) == pid;
             if (!r.ended)
                 usleep(5000);
         }
-        if (!r.ended) {
+        if (r.ended) {
+            r.exited = WIFEXITED(status);
+            r.status = WEXITSTATUS(status);
+        } else {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
     }
     posix_spawn_file_actions_destroy(&files);
 
-    std::ifstream out(out_path, std::ios::binary);
-    r.out.assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
+    r.out = Contents(out_path);
     unlink(in_path);
     unlink(out_path);
     return r;
 }
 
-/* 'text' with each line feed as the program under test prints it. */
-std::string Lines(const std::string &text)
-{
-    if (!crlf)
-        return text;
-    std::string s;
-    for (char c : text) {
-        if (c == '\n')
-            s += '\r';
-        s += c;
-    }
-    return s;
-}
+#endif
 
 /* Checks one run: exit status 0, a prompt end, and 'expected' (the prompt and
  * the report) followed by the pause text, exactly. */
@@ -121,17 +205,25 @@ void ExpectRun(const std::string &input, const std::string &expected)
 {
     Result r = Run(input);
     ASSERT_TRUE(r.ended) << "still running at the end of its input";
-    ASSERT_TRUE(WIFEXITED(r.status));
-    EXPECT_EQ(WEXITSTATUS(r.status), 0);
-    if (crlf) {
-        /* The report whole and first: the interpreter's text comes after it.
-         * Under wine this shows the order only: wine's system() flushes the
-         * program's output itself, so it cannot tell whether btree did. */
-        EXPECT_EQ(r.out.substr(0, Lines(expected).size()), Lines(expected));
-        EXPECT_GT(r.out.size(), Lines(expected).size()) << "no pause text after the report";
-    } else {
-        EXPECT_EQ(r.out, expected + PauseText);
+    ASSERT_TRUE(r.exited) << "ended by a signal";
+    EXPECT_EQ(r.status, 0);
+#ifdef _WIN32
+    /* Text mode prints each line feed as CR LF. The report comes whole and
+     * first; the interpreter's pause text, in the console's code page, comes
+     * after it. Under wine this shows the order only: wine's system() flushes
+     * the program's output itself, so it cannot tell whether btree did. */
+    std::string report;
+    for (char c : expected) {
+        if (c == '\n')
+            report += '\r';
+        report += c;
     }
+    EXPECT_EQ(r.out.substr(0, report.size()), report);
+    EXPECT_GT(r.out.size(), report.size()) << "no pause text after the report";
+#else
+    /* "Press any key to continue. . .", as the console layer prints it. */
+    EXPECT_EQ(r.out, expected + "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .\n");
+#endif
 }
 
 TEST(Program, PrintsTheExampleByteForByte)
@@ -198,27 +290,8 @@ TEST_P(Line, PrintsItsReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, Line, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Case> &test) {
+                             return std::string(test.param.name);
                          });
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    int i = 1;
-    for (; i < argc && std::string(argv[i]) != "--"; i++) {
-        if (std::string(argv[i]) == "--crlf") {
-            crlf = true;
-        } else {
-            std::fprintf(stderr, "usage: %s [--crlf] [-- COMMAND...]\n", argv[0]);
-            return 2;
-        }
-    }
-    for (i++; i < argc; i++)
-        command.push_back(argv[i]);
-    if (command.empty())
-        command.push_back(BTREE_PROGRAM);
-    return RUN_ALL_TESTS();
-}
