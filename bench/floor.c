@@ -2,10 +2,10 @@
  * same order and through the same C stdio calls, with no tree and no C++
  * runtime. bench/run-time.sh times whole runs of btree against this program.
  *
- * It prints the prompt, reads one line, prints six report lines (the three
- * walks stand in as the line read, the three measures as its length), then
- * shows the wait text and reads one byte, as btree does when its standard
- * input is not a terminal. */
+ * It prints and flushes the prompt, reads one line, prints six report lines
+ * (the three walks stand in as the line read, the three measures as its
+ * length), then shows the wait text and reads one byte, as btree does when its
+ * standard input is not a terminal. */
 
 #include <stdio.h>
 #include <string.h>
@@ -18,6 +18,8 @@ int main(void)
     /* btree's own texts, in GBK; see main.cpp for their meaning. */
     printf("\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
            "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n");
+    /* The prompt shows before the read, as btree's ReadLine flushes it. */
+    fflush(stdout);
     if (fgets(str, sizeof str, stdin) == NULL)
         str[0] = '\0';
     str[strcspn(str, "\n")] = '\0';
