@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -200,7 +200,8 @@ Result Run(const std::string &input)
 #endif
 
 /* Checks one run: exit status 0, a prompt end, and 'expected' (the prompt and
- * the report) followed by the pause text, exactly. */
+ * the report) followed by the pause text: exactly the console layer's on
+ * POSIX systems, whatever the command interpreter prints on Windows. */
 void ExpectRun(const std::string &input, const std::string &expected)
 {
     Result r = Run(input);
