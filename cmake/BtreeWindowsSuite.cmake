@@ -55,8 +55,9 @@ if(btree_windows_missing)
 endif()
 
 # The cross build is configured as a Windows user's would be: tests on,
-# GoogleTest from its sources; its tests run under the wine found here. It has one configuration whatever this build's
-# generator, so that its files and tests are where this build looks for them.
+# GoogleTest from its sources; its tests run under the wine found here. It has
+# one configuration whatever this build's generator, so that its files and
+# tests are where this build looks for them.
 set(win "${CMAKE_BINARY_DIR}/windows")
 get_property(btree_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
 if(btree_multi_config)
