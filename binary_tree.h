@@ -12,7 +12,7 @@
  * is a value, blanks included. Example: A(B(D,E),C(F)).
  *
  * Limits. The builder keeps at most MaxDepth parentheses open and makes no
- * node deeper than MaxHeight (the root is at depth 1); at either limit it
+ * node deeper than MaxHeight (the root is at depth 1); past either limit it
  * stops reading and keeps the tree made so far. So no tree it returns, and no
  * subtree it releases, is higher than MaxHeight, and every operation here,
  * all of them recursive, goes at most MaxHeight + 1 calls deep. That is what
@@ -46,9 +46,11 @@ const int MaxDepth = 100;
  * project. Measured per level: 16 to 22 bytes optimised (GCC, Clang, MinGW),
  * 48 in a GCC Debug build and under the GCC sanitizers, 64 in an unoptimised
  * MinGW build, 160 in an unoptimised Clang build with AddressSanitizer. An
- * unoptimised MSVC build, which lays out its frames as MinGW does on 64-bit
- * Windows, is reckoned at 128, twice MinGW's. 1500 levels of 160 bytes are
- * 234 KiB. */
+ * unoptimised MSVC build as CMake makes it (/Od /RTC1 /Zi), which lays out
+ * its frames as MinGW does on 64-bit Windows, is reckoned at 128, twice
+ * MinGW's. 1500 levels of 160 bytes are 234 KiB. (Edit and Continue, /ZI,
+ * pads each frame further: reckoned at up to 300 bytes, 1500 levels still fit
+ * in 1 MiB, with less to spare.) */
 const int MaxHeight = 1500;
 
 /* Construction and teardown */
@@ -56,8 +58,8 @@ const int MaxHeight = 1500;
 /* Builds the tree that the NUL-terminated bracket notation 'str' describes and
  * leaves its root in 'bt'; 'bt' is null for an empty or null 'str'. 'bt' is
  * set without looking at what it held: a tree held there is not released, so
- * pass an empty handle. 'str' is only read, once, left to right, up to its NUL,
- * whatever its length.
+ * pass an empty handle. 'str' is only read, once, left to right, at most up
+ * to its NUL, whatever its length.
  *
  * Every string gives a tree; nothing is rejected or reported:
  *  - A value for a side that already has a child replaces that child; the

@@ -73,6 +73,18 @@ void ReadLine(char *str, std::size_t size)
     str[n] = '\0';
 }
 
+/* Waits for one byte from standard input's descriptor, or for its end or a
+ * failure. The descriptor, not the stdio stream: what the line read left in
+ * the stream's buffer, the rest of a line over 99 bytes, was typed before the
+ * wait and is never read, as the command interpreter, which reads the handle,
+ * never sees it either. */
+static void WaitForByte()
+{
+    unsigned char key;
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    }
+}
+
 /* Stands in for the command interpreter's "pause", with no shell involved.
  *
  * On a terminal, one key press ends the wait: the terminal is switched, on a
@@ -80,7 +92,7 @@ void ReadLine(char *str, std::size_t size)
  * signal keys off, so that Ctrl-C is a key like any other and the settings are
  * always restored before returning. Any bytes left of a key that sends several
  * (an arrow key) are discarded with the restore. When standard input is not a
- * terminal, one byte or the end of input ends the wait. */
+ * terminal, one byte more or the end of input ends the wait. */
 void Pause()
 {
     struct termios saved;
@@ -89,7 +101,7 @@ void Pause()
     if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved) != 0) {
         fputs(PauseText, stdout);
         fflush(stdout);
-        (void)getchar();
+        WaitForByte();
         fputs("\n", stdout);
         return;
     }
@@ -104,9 +116,7 @@ void Pause()
     fputs(PauseText, stdout);
     fflush(stdout);
 
-    unsigned char key;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    WaitForByte();
     (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     fputs("\n", stdout);
 }

@@ -194,9 +194,12 @@ TEST_P(Notation, BuildsWalksAndReleases)
     const Case &c = GetParam();
     TreeNode *bt = nullptr;
 
-    StartTracking(c.fail_at);
-    OnSmallStack([&] { CreateBTree(bt, c.notation.c_str()); });
-    StopTracking();
+    /* Only the build is tracked, not the making of the thread around it. */
+    OnSmallStack([&] {
+        StartTracking(c.fail_at);
+        CreateBTree(bt, c.notation.c_str());
+        StopTracking();
+    });
     const int built = TrackedLive();
     EXPECT_EQ(Shape(bt), c.shape);
 

@@ -107,7 +107,20 @@ bool SameSettings(const termios &a, const termios &b)
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-TEST(PauseBehindPipes, PromptBeforeTheReadReportBeforeTheWaitWaitUntilAByte)
+/* A line typed into a pipe, and what it is read as. */
+struct PipedLine {
+    const char *name;
+    std::string line;
+};
+
+void PrintTo(const PipedLine &l, std::ostream *os)
+{
+    *os << l.name;
+}
+
+class PauseBehindPipes : public testing::TestWithParam<PipedLine> {};
+
+TEST_P(PauseBehindPipes, PromptBeforeTheReadReportBeforeTheWaitWaitUntilAByte)
 {
     /* A program that ended too early would make the writes below raise it. */
     signal(SIGPIPE, SIG_IGN);
@@ -126,9 +139,10 @@ TEST(PauseBehindPipes, PromptBeforeTheReadReportBeforeTheWaitWaitUntilAByte)
     close(in[0]);
     close(out[1]);
 
+    const std::string &line = GetParam().line;
     std::string got;
     EXPECT_TRUE(ReadUntil(out[0], got, Prompt)) << "no prompt before the line is typed";
-    ASSERT_EQ(write(in[1], "A(B)\n", 5), 5);
+    ASSERT_EQ(write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
     EXPECT_TRUE(ReadUntil(out[0], got, Prompt + ReportOfAB + PauseText))
         << "no report and wait text before the wait";
     EXPECT_TRUE(StillWaiting(pid));
@@ -139,6 +153,18 @@ TEST(PauseBehindPipes, PromptBeforeTheReadReportBeforeTheWaitWaitUntilAByte)
     close(in[1]);
     close(out[0]);
 }
+
+const PipedLine PipedLines[] = {
+    {"Line", "A(B)\n"},
+    /* 99 bytes that build A(B), then bytes of the same line that are never
+     * read: they are not the key the wait asks for. */
+    {"LineOver99Bytes", "A(B)" + std::string(95, ')') + "ZZZ\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pause, PauseBehindPipes, testing::ValuesIn(PipedLines),
+                         [](const testing::TestParamInfo<PipedLine> &info) {
+                             return std::string(info.param.name);
+                         });
 
 /* A pseudo-terminal for the program to run on, and the checks that it leaves
  * the terminal as it found it. */

@@ -268,7 +268,7 @@ const Case Cases[] = {
     {"LoneCarriageReturnIsAValue", "A(\r,B)\n", "A\rB", "\rAB", "\rBA", "2", "3", "2"},
     {"CarriageReturnAtEndOfInput", "A(B,\r", "AB\r", "BA\r", "B\rA", "2", "3", "2"},
     /* The 99th byte, a CR with nothing after it: a value like any other. */
-    {"CarriageReturnAtTheLimitEndsTheInput", Long98 + "\r", "A\r", "\rA", "\rA", "2", "2", "1"},
+    {"CarriageReturnAsThe99thAndLastByte", Long98 + "\r", "A\r", "\rA", "\rA", "2", "2", "1"},
     {"CtrlZEndsTheInput", "A(\x1a,B)\n", "A", "A", "A", "1", "1", "1"},
     {"HighBytesAreValues", "\x80(\xB5,\xFF)\n", "\x80\xB5\xFF", "\xB5\x80\xFF", "\xB5\xFF\x80", "2",
      "3", "2"},
