@@ -4,8 +4,8 @@
  * on POSIX systems and on Windows alike; only starting the program differs.
  *
  * On Windows text mode prints each line feed as CR LF, and what follows the
- * report is the command interpreter's own pause text, so only the report is
- * compared there. */
+ * report is the command interpreter's own pause text, which the test takes
+ * from a run of the interpreter's "pause" by itself. */
 
 #ifdef _WIN32
 #include <windows.h>
@@ -72,10 +72,12 @@ HANDLE Inheritable(const char *path, DWORD access, DWORD creation)
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-/* Runs the program with 'input' as its standard input, its standard output
- * captured and its standard error discarded, and waits for it to end, up to
- * the time limit; one still running then is terminated and counted as hung. */
-Result Run(const std::string &input)
+/* Runs the command 'line' with 'input' as its standard input, its standard
+ * output captured and its standard error discarded, and waits for it to end,
+ * up to the time limit; one still running then is terminated and counted as
+ * hung. CreateProcess may change the command line it is given, hence the
+ * copy. */
+Result RunCommand(const std::string &input, std::string line)
 {
     Result r = {false, false, 0, ""};
     char dir[MAX_PATH + 1];
@@ -102,9 +104,6 @@ Result Run(const std::string &input)
     start.hStdInput = in;
     start.hStdOutput = out;
     start.hStdError = err;
-    /* The program's path, quoted as its one word; CreateProcess may change
-     * the command line it is given, so it gets a copy. */
-    std::string line = std::string("\"") + BTREE_PROGRAM + "\"";
     /* The run in a job of its own, so that a hung one ends whole, the
      * command interpreter it may have started included. */
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
@@ -114,7 +113,7 @@ Result Run(const std::string &input)
         ADD_FAILURE() << "cannot open the child's standard files or make its job";
     } else if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                               nullptr, nullptr, &start, &child) == 0) {
-        ADD_FAILURE() << "cannot start " << BTREE_PROGRAM << " (error " << GetLastError() << ")";
+        ADD_FAILURE() << "cannot start " << line << " (error " << GetLastError() << ")";
     } else {
         if (AssignProcessToJobObject(job, child.hProcess) == 0)
             ADD_FAILURE() << "cannot put the child in its job";
@@ -142,6 +141,21 @@ Result Run(const std::string &input)
     DeleteFileA(in_path);
     DeleteFileA(out_path);
     return r;
+}
+
+/* Runs the program, its path quoted as the one word of its command line. */
+Result Run(const std::string &input)
+{
+    return RunCommand(input, std::string("\"") + BTREE_PROGRAM + "\"");
+}
+
+/* What the command interpreter's "pause" prints when standard input has
+ * ended, as btree's has when it pauses (the C runtime has read each test's
+ * input whole): the bytes that must follow the report. */
+const std::string &InterpreterPause()
+{
+    static const std::string text = RunCommand("", "cmd.exe /c pause").out;
+    return text;
 }
 
 #else /* POSIX */
@@ -200,8 +214,8 @@ Result Run(const std::string &input)
 #endif
 
 /* Checks one run: exit status 0, a prompt end, and 'expected' (the prompt and
- * the report) followed by the pause text: exactly the console layer's on
- * POSIX systems, whatever the command interpreter prints on Windows. */
+ * the report) followed by the pause text: the console layer's on POSIX
+ * systems, the command interpreter's on Windows. */
 void ExpectRun(const std::string &input, const std::string &expected)
 {
     Result r = Run(input);
@@ -210,17 +224,17 @@ void ExpectRun(const std::string &input, const std::string &expected)
     EXPECT_EQ(r.status, 0);
 #ifdef _WIN32
     /* Text mode prints each line feed as CR LF. The report comes whole and
-     * first; the interpreter's pause text, in the console's code page, comes
-     * after it. Under wine this shows the order only: wine's system() flushes
-     * the program's output itself, so it cannot tell whether btree did. */
+     * first, then the interpreter's pause text, in the console's code page.
+     * Under wine this shows the order only: wine's system() flushes the
+     * program's output itself, so it cannot tell whether btree did. */
     std::string report;
     for (char c : expected) {
         if (c == '\n')
             report += '\r';
         report += c;
     }
-    EXPECT_EQ(r.out.substr(0, report.size()), report);
-    EXPECT_GT(r.out.size(), report.size()) << "no pause text after the report";
+    ASSERT_FALSE(InterpreterPause().empty()) << "the command interpreter's pause prints nothing";
+    EXPECT_EQ(r.out, report + InterpreterPause());
 #else
     /* "Press any key to continue. . .", as the console layer prints it. */
     EXPECT_EQ(r.out, expected + "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .\n");
