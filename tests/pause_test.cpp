@@ -139,7 +139,8 @@ TEST_P(PauseBehindPipes, PromptBeforeTheReadReportBeforeTheWaitWaitUntilAByte)
     close(in[0]);
     close(out[1]);
 
-    const std::string &line = GetParam().line;
+    const PipedLine &piped = GetParam();
+    const std::string &line = piped.line;
     std::string got;
     EXPECT_TRUE(ReadUntil(out[0], got, Prompt)) << "no prompt before the line is typed";
     ASSERT_EQ(write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
