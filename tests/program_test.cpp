@@ -24,24 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
+
 #ifndef _WIN32
 extern char **environ; // NOLINT(readability-redundant-declaration): not every unistd.h has it
 #endif
 
 namespace {
-
-/* The program's texts, byte for byte, in GBK. In English: "Enter the sequence
- * to build the linked binary tree from:", "Pre-order of bt:", "In-order of
- * bt:", "Post-order of bt:", "Height of bt:", "Node count of bt:" and "Leaf
- * count of bt:". */
-const std::string Prompt = "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
-                           "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n";
-const std::string PreLabel = "bt\xB5\xC4\xCF\xC8\xD0\xF2\xB1\xE9\xC0\xFA:";
-const std::string InLabel = "bt\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA:";
-const std::string PostLabel = "bt\xB5\xC4\xBA\xF3\xD0\xF2\xB1\xE9\xC0\xFA:";
-const std::string HeightLabel = "bt\xB5\xC4\xB8\xDF\xB6\xC8:";
-const std::string NodesLabel = "bt\xB5\xC4\xBD\xE1\xB5\xE3\xCA\xFD:";
-const std::string LeavesLabel = "bt\xB5\xC4\xD2\xB6\xD7\xD3\xBD\xE1\xB5\xE3\xCA\xFD:";
 
 /* How long a run may take before it counts as hung: generous, as a first
  * start under an emulator is slow. */
@@ -236,21 +225,9 @@ void ExpectRun(const std::string &input, const std::string &expected)
     ASSERT_FALSE(InterpreterPause().empty()) << "the command interpreter's pause prints nothing";
     EXPECT_EQ(r.out, report + InterpreterPause());
 #else
-    /* "Press any key to continue. . .", as the console layer prints it. */
-    EXPECT_EQ(r.out, expected + "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .\n");
+    /* The console layer's wait text, and the line feed after the key. */
+    EXPECT_EQ(r.out, expected + texts::WaitText + "\n");
 #endif
-}
-
-TEST(Program, PrintsTheExampleByteForByte)
-{
-    ExpectRun("A(B(D,E),C(F))\n", "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
-                                  "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n"
-                                  "bt\xB5\xC4\xCF\xC8\xD0\xF2\xB1\xE9\xC0\xFA:ABDECF\n"
-                                  "bt\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA:DBEAFC\n"
-                                  "bt\xB5\xC4\xBA\xF3\xD0\xF2\xB1\xE9\xC0\xFA:DEBFCA\n"
-                                  "bt\xB5\xC4\xB8\xDF\xB6\xC8:3\n"
-                                  "bt\xB5\xC4\xBD\xE1\xB5\xE3\xCA\xFD:6\n"
-                                  "bt\xB5\xC4\xD2\xB6\xD7\xD3\xBD\xE1\xB5\xE3\xCA\xFD:3\n");
 }
 
 struct Case {
@@ -268,6 +245,7 @@ void PrintTo(const Case &c, std::ostream *os)
 const std::string Long98 = "A(" + std::string(95, 'b') + "Q";
 
 const Case Cases[] = {
+    {"Example", "A(B(D,E),C(F))\n", "ABDECF", "DBEAFC", "DEBFCA", "3", "6", "3"},
     {"EmptyLine", "\n", "", "", "", "0", "0", "0"},
     {"NoInputAtAll", "", "", "", "", "0", "0", "0"},
     {"NoLineFeedAtEnd", "A(B,C)", "ABC", "BAC", "BCA", "2", "3", "2"},
@@ -299,6 +277,7 @@ class Line : public testing::TestWithParam<Case> {};
 TEST_P(Line, PrintsItsReport)
 {
     const Case &c = GetParam();
+    using namespace texts;
     ExpectRun(c.input, Prompt + PreLabel + c.pre + "\n" + InLabel + c.in + "\n" + PostLabel +
                            c.post + "\n" + HeightLabel + c.height + "\n" + NodesLabel + c.nodes +
                            "\n" + LeavesLabel + c.leaves + "\n");
