@@ -18,22 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
+
 namespace {
 
-/* GBK: "Enter the sequence to build the linked binary tree from:" */
-const std::string Prompt = "\xC7\xEB\xCA\xE4\xC8\xEB\xBD\xA8\xC1\xA2\xB6\xFE\xB2\xE6\xC1\xB4"
-                           "\xB1\xED\xB5\xC4\xD0\xF2\xC1\xD0\xA3\xBA\n";
-/* The report on the line A(B), in GBK: "Pre-order of bt:AB", "In-order of
- * bt:BA", "Post-order of bt:BA", "Height of bt:2", "Node count of bt:2",
- * "Leaf count of bt:1". */
-const std::string ReportOfAB = "bt\xB5\xC4\xCF\xC8\xD0\xF2\xB1\xE9\xC0\xFA:AB\n"
-                               "bt\xB5\xC4\xD6\xD0\xD0\xF2\xB1\xE9\xC0\xFA:BA\n"
-                               "bt\xB5\xC4\xBA\xF3\xD0\xF2\xB1\xE9\xC0\xFA:BA\n"
-                               "bt\xB5\xC4\xB8\xDF\xB6\xC8:2\n"
-                               "bt\xB5\xC4\xBD\xE1\xB5\xE3\xCA\xFD:2\n"
-                               "bt\xB5\xC4\xD2\xB6\xD7\xD3\xBD\xE1\xB5\xE3\xCA\xFD:1\n";
-/* GBK: "Press any key to continue. . ." */
-const std::string PauseText = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .";
+/* The report on the line A(B): "Pre-order of bt:AB", "In-order of bt:BA",
+ * "Post-order of bt:BA", "Height of bt:2", "Node count of bt:2", "Leaf count
+ * of bt:1". */
+const std::string ReportOfAB = texts::PreLabel + "AB\n" + texts::InLabel + "BA\n" +
+                               texts::PostLabel + "BA\n" + texts::HeightLabel + "2\n" +
+                               texts::NodesLabel + "2\n" + texts::LeavesLabel + "1\n";
+const std::string &Prompt = texts::Prompt;
+const std::string &PauseText = texts::WaitText;
 
 /* Reads what the program prints on 'fd' (a terminal's master side or a pipe)
  * into 'out' until it holds 'wanted', for at most ten seconds. */
