@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the btree program under valgrind's memcheck once per line below, each
-# line on its standard input, and fails on any memory error or any block
+# line on its standard input (the first list ending in a line feed, the second
+# with none, as a file whose last line is unended gives it), and fails on any memory error or any block
 # definitely, indirectly or possibly lost. Blocks still reachable at exit, such
 # as the C++ runtime's emergency exception pool, are the runtime's own and are
 # neither shown nor counted.
@@ -26,15 +27,32 @@ lines=(
   "A$(printf '(B)%.0s' {1..40})"            # a chain grown by reopening
 )
 
+# Without a line feed the read ends at the end of input: the line must still
+# be ended there, or what follows it in the program's buffer is read unset.
+unended=(
+  'A(B(D,E),C(F))'
+  'A(B,'
+  ''
+)
+
 failed=0
-for line in "${lines[@]}"; do
-  if ! printf '%s\n' "$line" | valgrind --quiet --error-exitcode=1 --leak-check=full \
+# Runs one line, then 'end' (a line feed or nothing).
+check() {
+  local line=$1 end=$2
+  if ! printf '%s%s' "$line" "$end" | valgrind --quiet --error-exitcode=1 --leak-check=full \
       --show-leak-kinds=definite,indirect,possible \
       --errors-for-leak-kinds=definite,indirect,possible \
       "$program" >/dev/null; then
-    echo "valgrind: memory fault on line: $line" >&2
+    echo "valgrind: memory fault on line: $line${end:- (with no line feed)}" >&2
     failed=1
   fi
+}
+for line in "${lines[@]}"; do
+  check "$line" $'\n'
 done
-[ "$failed" -eq 0 ] && echo "valgrind: ${#lines[@]} lines, no memory error, nothing lost"
+for line in "${unended[@]}"; do
+  check "$line" ""
+done
+[ "$failed" -eq 0 ] &&
+  echo "valgrind: $((${#lines[@]} + ${#unended[@]})) lines, no memory error, nothing lost"
 exit "$failed"
