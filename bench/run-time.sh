@@ -20,8 +20,8 @@
 # off both. Without hyperfine, a plain loop times RUNS runs of each; that loop
 # starts each run from bash, whose cost is not taken off, so its ratio is
 # closer to 1 than the true one, and its times are means. hyperfine runs the
-# commands without a shell, splitting them at blanks, so the clone's path must
-# have none.
+# commands without a shell but splits them into words as a shell would, so
+# the paths it gets are quoted.
 set -euo pipefail
 # A BTREE given relative to where the script was started.
 if [ -n "${BTREE:-}" ]; then
@@ -54,6 +54,13 @@ for p in "$floor" "$btree"; do
   fi
 done
 
+# 'path' quoted for hyperfine's splitting into words, as a POSIX shell would
+# read it: in single quotes, a single quote in it closed, escaped and reopened.
+quoted() {
+  local q="'\\''"
+  printf "'%s'" "${1//\'/$q}"
+}
+
 # One round: prints "floor_seconds btree_seconds", the median time of a run
 # of each. Odd rounds time floor first, even rounds btree first, so that a
 # machine that slows down or speeds up during a round favours neither.
@@ -65,14 +72,14 @@ round_hyperfine() {
   local failed=no
   if [ "$feed_input" = yes ]; then
     for name in "${order[@]}"; do
-      cmds+=(-n "$name" "${prog[$name]}")
+      cmds+=(-n "$name" "$(quoted "${prog[$name]}")")
     done
     hyperfine -N --input "$line" --warmup 50 --runs "$runs" --style none \
       --export-json "$json" "${cmds[@]}" >/dev/null 2>"$work/err" || failed=yes
   else
-    cmds=(-n feed "$feed $line")
+    cmds=(-n feed "$(quoted "$feed") $(quoted "$line")")
     for name in "${order[@]}"; do
-      cmds+=(-n "$name" "$feed $line ${prog[$name]}")
+      cmds+=(-n "$name" "$(quoted "$feed") $(quoted "$line") $(quoted "${prog[$name]}")")
     done
     hyperfine -N --warmup 50 --runs "$runs" --style none \
       --export-json "$json" "${cmds[@]}" >/dev/null 2>"$work/err" || failed=yes
