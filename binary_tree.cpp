@@ -25,14 +25,14 @@ static void Replace(TreeNode *parent, int k, TreeNode *p)
  * height bound holds for every subtree, displaced ones included. */
 void CreateBTree(TreeNode *&bt, const char *str)
 {
-    TreeNode *St[MaxDepth]; /* ancestors being written, innermost on top */
-    int Sd[MaxDepth];       /* depth of each entry's node; the root's is 1 */
-    int top = -1;           /* index of the top entry of St; -1 when empty */
-    TreeNode *p = nullptr;  /* the node created most recently */
-    int d = 0;              /* its depth; 0 before the first value */
-    int k = 0;              /* side for the next value: 1 left, 2 right */
-    std::size_t j = 0;      /* index of the current character */
-    char ch;                /* the current character */
+    TreeNode *St[MaxNesting]; /* ancestors being written, innermost on top */
+    int Sd[MaxNesting];       /* depth of each entry's node; the root's is 1 */
+    int top = -1;             /* index of the top entry of St; -1 when empty */
+    TreeNode *p = nullptr;    /* the node created most recently */
+    int d = 0;                /* its depth; 0 before the first value */
+    int k = 0;                /* side for the next value: 1 left, 2 right */
+    std::size_t j = 0;        /* index of the current character */
+    char ch;                  /* the current character */
 
     bt = nullptr;
     if (str == nullptr)
@@ -40,7 +40,7 @@ void CreateBTree(TreeNode *&bt, const char *str)
     while ((ch = str[j]) != '\0') {
         switch (ch) {
         case '(':
-            if (top == MaxDepth - 1)
+            if (top == MaxNesting - 1)
                 return;
             top++;
             St[top] = p;

@@ -11,19 +11,28 @@
  * subtree the comma may be dropped. Every byte other than '(', ')' and ','
  * is a value, blanks included. Example: A(B(D,E),C(F)).
  *
- * Limits. The builder keeps at most MaxDepth parentheses open and makes no
- * node deeper than MaxHeight (the root is at depth 1); past either limit it
- * stops reading and keeps the tree made so far. So no tree it returns, and no
- * subtree it releases, is higher than MaxHeight, and every operation here,
- * all of them recursive, goes at most MaxHeight + 1 calls deep. That is what
- * lets a string of any length be built, walked and released on a small stack.
- * The caller's own tree, linked by hand, has no such bound.
+ * Limits. The builder keeps at most MaxNesting parentheses open at once, and
+ * makes no node deeper than MaxHeight. The two are different bounds: nesting
+ * counts the "(" of the string not yet closed, while depth, here and below,
+ * is a node's place in the tree, counted in nodes from the root (at depth 1).
+ * Reopening a node, as in A(B)(C), nests no deeper but builds deeper. Past
+ * either limit the builder stops reading and keeps the tree made so far. So
+ * no tree it returns, and no subtree it releases, is higher than MaxHeight,
+ * and every operation here, all of them recursive, goes at most MaxHeight + 1
+ * calls deep. That is what lets a string of any length be built, walked and
+ * released on a small stack. The caller's own tree, linked by hand, has no
+ * such bound.
+ *
+ * Use: #include <btree/binary_tree.h> and link the static library
+ * binary_tree (in CMake, the target btree::binary_tree, from
+ * find_package(btree) or the source tree added as a subproject). This header
+ * is the library's whole interface and needs nothing else of the project.
  *
  * Not thread-safe in itself: a tree may be read by several threads at once,
  * but not while one of them builds or releases it. */
 
-#ifndef BINARY_TREE_H
-#define BINARY_TREE_H
+#ifndef BTREE_BINARY_TREE_H
+#define BTREE_BINARY_TREE_H
 
 /* The value held by a node: one byte of the notation. */
 typedef char ElemType;
@@ -37,8 +46,9 @@ struct Node {
 
 typedef Node TreeNode;
 
-/* Most parentheses the builder keeps open at once. */
-const int MaxDepth = 100;
+/* Most "(" the builder keeps open at once: the size of its stack of open
+ * nodes. A bound on the string's nesting, not on the tree's height. */
+const int MaxNesting = 100;
 
 /* Greatest height of a tree the builder makes, counted in nodes. Chosen so
  * that the deepest recursion of any operation takes under a quarter of a
@@ -70,9 +80,9 @@ const int MaxHeight = 1500;
  *  - A value with no open node to take it (AB, A(B)C, (A,B)) makes no node,
  *    and a ")" with nothing open is skipped.
  *  - Open parentheses need not be closed: A(B gives A the left child B.
- *  - A "(" beyond MaxDepth open ones, or a value that would make a node deeper
- *    than MaxHeight, ends the build: the rest of the string is not read, and
- *    the tree made so far stays in 'bt'.
+ *  - A "(" beyond MaxNesting open ones, or a value that would make a node
+ *    deeper than MaxHeight, ends the build: the rest of the string is not
+ *    read, and the tree made so far stays in 'bt'.
  *  - If a node cannot be allocated, every node made so far is released and
  *    'bt' is null.
  * Each node is allocated on its own with new (std::nothrow) and owned by the
@@ -109,4 +119,4 @@ int NodeCount(TreeNode *bt);
  * a leaf. */
 int LeafCount(TreeNode *bt);
 
-#endif /* BINARY_TREE_H */
+#endif /* BTREE_BINARY_TREE_H */

@@ -52,7 +52,7 @@ static int OpenNullDevice()
 }
 #endif
 
-#include "binary_tree.h"
+#include <btree/binary_tree.h>
 
 namespace {
 

@@ -58,7 +58,7 @@ endif()
 # GoogleTest from its sources; its tests run under the wine found here. It has
 # one configuration whatever this build's generator, so that its files and
 # tests are where this build looks for them.
-set(win "${CMAKE_BINARY_DIR}/windows")
+set(win "${PROJECT_BINARY_DIR}/windows")
 get_property(btree_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
 if(btree_multi_config)
   set(win_generator CMAKE_GENERATOR Ninja)
@@ -89,10 +89,10 @@ add_test(NAME windows.standalone
 # file, which its build makes. Until then a test in their place fails, naming
 # the missing file.
 set(win_tests "${win}/CTestTestfile.cmake")
-file(WRITE "${CMAKE_BINARY_DIR}/windows-tests.cmake"
+file(WRITE "${PROJECT_BINARY_DIR}/windows-tests.cmake"
   "if(EXISTS \"${win_tests}\")\n"
   "  subdirs(\"${win}\")\n"
   "else()\n"
   "  add_test(windows.tests \"${CMAKE_COMMAND}\" -E cat \"${win_tests}\")\n"
   "endif()\n")
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/windows-tests.cmake")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${PROJECT_BINARY_DIR}/windows-tests.cmake")

@@ -20,7 +20,7 @@
 #include <set>
 #include <string>
 
-#include "binary_tree.h"
+#include <btree/binary_tree.h>
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <pthread.h>
 #endif
 
+#include <btree/binary_tree.h>
 #include <gtest/gtest.h>
 
 #include "alloc_probe.h"
-#include "binary_tree.h"
 
 namespace {
 

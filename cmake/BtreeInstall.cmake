@@ -1,0 +1,34 @@
+# What `cmake --install` puts under its prefix, in two components that
+# packages can take apart:
+#   Runtime      bin/btree
+#   Development  lib/libbinary_tree.a, include/btree/binary_tree.h and the
+#                CMake package lib/cmake/btree, for
+#                find_package(btree 1.0 CONFIG REQUIRED) and
+#                target_link_libraries(... btree::binary_tree)
+# Every path in the package is relative to the prefix, so a prefix can be
+# moved after the install.
+include(CMakePackageConfigHelpers)
+
+set(btree_package_dir "${CMAKE_INSTALL_LIBDIR}/cmake/btree")
+
+install(TARGETS btree
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+install(TARGETS binary_tree EXPORT btreeTargets
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development)
+install(FILES "${PROJECT_BINARY_DIR}/include/btree/binary_tree.h"
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/btree" COMPONENT Development)
+install(EXPORT btreeTargets
+  NAMESPACE btree::
+  DESTINATION "${btree_package_dir}"
+  COMPONENT Development)
+
+configure_package_config_file(cmake/btreeConfig.cmake.in
+  "${PROJECT_BINARY_DIR}/btreeConfig.cmake"
+  INSTALL_DESTINATION "${btree_package_dir}")
+# 1.x serves every caller that asks for 1.y with y <= x; a 2.0 breaks them.
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/btreeConfigVersion.cmake"
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  "${PROJECT_BINARY_DIR}/btreeConfig.cmake"
+  "${PROJECT_BINARY_DIR}/btreeConfigVersion.cmake"
+  DESTINATION "${btree_package_dir}" COMPONENT Development)
