@@ -25,6 +25,7 @@
  * nodes nests only 17 deep, well inside the builder's limit of 100. */
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -146,10 +147,10 @@ template <bool Nothrow>
 double FloorSeconds(const std::vector<int> &release, std::vector<TreeNode *> &slots,
                     benchmark::IterationCount rounds)
 {
-    const int n = static_cast<int>(release.size());
+    const std::size_t n = release.size();
     Clock::time_point start = Clock::now();
     for (benchmark::IterationCount round = 0; round < rounds; round++) {
-        for (int i = 0; i < n; i++) {
+        for (std::size_t i = 0; i < n; i++) {
             if constexpr (Nothrow)
                 slots[i] = new (std::nothrow) TreeNode;
             else
@@ -157,7 +158,7 @@ double FloorSeconds(const std::vector<int> &release, std::vector<TreeNode *> &sl
         }
         benchmark::ClobberMemory();
         for (int i : release)
-            delete slots[i];
+            delete slots[static_cast<std::size_t>(i)];
         benchmark::ClobberMemory();
     }
     return std::chrono::duration<double>(Clock::now() - start).count();

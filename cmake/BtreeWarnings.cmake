@@ -7,18 +7,16 @@
 # The errors come from the COMPILE_WARNING_AS_ERROR property, so
 # `cmake --compile-no-warning-as-error` turns them off for one configure.
 #
-# A Windows build with GCC or Clang (MinGW, or the cross build) adds the
-# counterparts of what MSVC's /W4 warns of beyond -Wall -Wextra: names that
-# hide others (C4456 to C4459) and conversions that may lose data (C4244,
-# C4267), so that a build checked here is also clean under MSVC.
+# GCC and Clang add, on every system, the counterparts of what MSVC's /W4
+# warns of beyond -Wall -Wextra: names that hide others (C4456 to C4459) and
+# conversions that may lose data (C4244, C4267). So a Linux build already
+# meets what the Windows builds would stop at.
 function(btree_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4)
   else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-    if(WIN32)
-      target_compile_options(${target} PRIVATE -Wshadow -Wconversion -Wsign-conversion)
-    endif()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                              -Wsign-conversion)
   endif()
   if(btree_IS_TOP_LEVEL)
     set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR ON)

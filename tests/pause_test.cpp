@@ -159,8 +159,8 @@ const PipedLine PipedLines[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseBehindPipes, testing::ValuesIn(PipedLines),
-                         [](const testing::TestParamInfo<PipedLine> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<PipedLine> &row) {
+                             return std::string(row.param.name);
                          });
 
 /* A pseudo-terminal for the program to run on, and the checks that it leaves
@@ -286,8 +286,8 @@ const Wait Waits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseOnTerminal, testing::ValuesIn(Waits),
-                         [](const testing::TestParamInfo<Wait> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Wait> &row) {
+                             return std::string(row.param.name);
                          });
 
 /* As in "btree | iconv": the terminal is standard input only. */
