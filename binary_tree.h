@@ -2,26 +2,31 @@
  *
  * A tree is held through its root handle, a TreeNode*; null is the empty
  * tree. Operations that create or remove the root take the handle by
- * reference, operations that only read it take it by value. Whoever holds
- * the root handle owns every node reachable from it, and releases them with
- * DestroyBTree.
+ * reference; the others take it by value and only read the tree. Whoever
+ * holds the root handle owns every node reachable from it, and releases them
+ * with DestroyBTree.
  *
  * Bracket notation: a tree is its root's value (one byte) optionally followed
  * by "(left,right)"; either subtree may be empty, and with an empty right
- * subtree the comma may be dropped. Every byte other than '(', ')' and ','
- * is a value, blanks included. Example: A(B(D,E),C(F)).
+ * subtree the comma may be dropped. Every byte other than '(', ')', ',' and
+ * the NUL that ends the string is a value, blanks included. Example:
+ * A(B(D,E),C(F)).
  *
- * Limits. The builder keeps at most MaxNesting parentheses open at once, and
- * makes no node deeper than MaxHeight. The two are different bounds: nesting
- * counts the "(" of the string not yet closed, while depth, here and below,
- * is a node's place in the tree, counted in nodes from the root (at depth 1).
- * Reopening a node, as in A(B)(C), nests no deeper but builds deeper. Past
- * either limit the builder stops reading and keeps the tree made so far. So
- * no tree it returns, and no subtree it releases, is higher than MaxHeight,
- * and every operation here, all of them recursive, goes at most MaxHeight + 1
- * calls deep. That is what lets a string of any length be built, walked and
- * released on a small stack. The caller's own tree, linked by hand, has no
- * such bound.
+ * Limits. The builder keeps at most MaxNesting "(" open at once, and makes
+ * no node deeper than MaxHeight, depth being a node's place in the tree,
+ * counted in nodes from the root (at depth 1). The two bounds differ:
+ * reopening a node, as in A(B)(C), nests no deeper but builds deeper. So no
+ * tree it returns, and no subtree it releases, is higher than MaxHeight, and
+ * every operation here, all of them recursive, goes at most MaxHeight + 1
+ * calls deep, whatever the length of the string. A tree linked by hand has
+ * no such bound.
+ *
+ * Stack. The tests run every operation on the highest trees the builder
+ * makes, chains of MaxHeight nodes leaning either way, and a build that
+ * releases a chain of MaxHeight - 1 nodes, on a thread with a 256 KiB stack,
+ * in the builds the test suite runs: GCC -O2 (RelWithDebInfo), GCC -O0 with
+ * AddressSanitizer and UBSan, and MinGW -O3 (Release) under wine. Other
+ * builds take more or less stack per level; bench/README.md has the figures.
  *
  * Use: #include <btree/binary_tree.h> and link the static library
  * binary_tree (in CMake, the target btree::binary_tree, from
@@ -46,21 +51,11 @@ struct Node {
 
 typedef Node TreeNode;
 
-/* Most "(" the builder keeps open at once: the size of its stack of open
- * nodes. A bound on the string's nesting, not on the tree's height. */
+/* Most "(" the builder keeps open at once: a bound on the string's nesting,
+ * not on the tree's height. */
 const int MaxNesting = 100;
 
-/* Greatest height of a tree the builder makes, counted in nodes. Chosen so
- * that the deepest recursion of any operation takes under a quarter of a
- * 1 MiB stack (a Windows program's main thread) in every build of the
- * project. Measured per level: 16 to 22 bytes optimised (GCC, Clang, MinGW),
- * 48 in a GCC Debug build and under the GCC sanitizers, 64 in an unoptimised
- * MinGW build, 160 in an unoptimised Clang build with AddressSanitizer. An
- * unoptimised MSVC build as CMake makes it (/Od /RTC1 /Zi), which lays out
- * its frames as MinGW does on 64-bit Windows, is reckoned at 128, twice
- * MinGW's. 1500 levels of 160 bytes are 234 KiB. (Edit and Continue, /ZI,
- * pads each frame further: reckoned at up to 300 bytes, 1500 levels still fit
- * in 1 MiB, with less to spare.) */
+/* Greatest height of a tree the builder makes, counted in nodes. */
 const int MaxHeight = 1500;
 
 /* Construction and teardown */
@@ -68,8 +63,9 @@ const int MaxHeight = 1500;
 /* Builds the tree that the NUL-terminated bracket notation 'str' describes and
  * leaves its root in 'bt'; 'bt' is null for an empty or null 'str'. 'bt' is
  * set without looking at what it held: a tree held there is not released, so
- * pass an empty handle. 'str' is only read, once, left to right, at most up
- * to its NUL, whatever its length.
+ * pass an empty handle. 'str' is only read, once, left to right, up to its
+ * NUL, whatever its length. Each node is allocated on its own with
+ * new (std::nothrow).
  *
  * Every string gives a tree; nothing is rejected or reported:
  *  - A value for a side that already has a child replaces that child; the
@@ -77,22 +73,20 @@ const int MaxHeight = 1500;
  *  - ")" keeps the side last chosen, so in A(B(C)D) D replaces B.
  *  - "(" opens the node made last, whichever it is: A(B)(C) gives B the left
  *    child C.
- *  - A value with no open node to take it (AB, A(B)C, (A,B)) makes no node,
- *    and a ")" with nothing open is skipped.
+ *  - A value with no open node to take it makes no node: the B of AB, the C
+ *    of A(B)C, the B of (A,B), where A is the root. A ")" with nothing open
+ *    is skipped.
  *  - Open parentheses need not be closed: A(B gives A the left child B.
  *  - A "(" beyond MaxNesting open ones, or a value that would make a node
  *    deeper than MaxHeight, ends the build: the rest of the string is not
  *    read, and the tree made so far stays in 'bt'.
  *  - If a node cannot be allocated, every node made so far is released and
- *    'bt' is null.
- * Each node is allocated on its own with new (std::nothrow) and owned by the
- * caller through 'bt'. */
+ *    'bt' is null. */
 void CreateBTree(TreeNode *&bt, const char *str);
 
-/* Releases every node of the tree rooted at 'bt', children before their
- * parent, and sets 'bt' to null; each link is nulled before its node goes.
- * A null 'bt' is left as it is. The nodes must come from new, as CreateBTree's
- * do. */
+/* Releases every node of the tree rooted at 'bt' and sets 'bt' to null; each
+ * link is nulled before its node goes. A null 'bt' is left as it is. The nodes
+ * must come from new, as CreateBTree's do. */
 void DestroyBTree(TreeNode *&bt);
 
 /* Traversals: each prints the values of 'bt' to standard output, one byte per
@@ -106,9 +100,9 @@ void InOrder(TreeNode *bt);
 /* Post-order: left subtree, right subtree, node. */
 void PostOrder(TreeNode *bt);
 
-/* Measures: 0 for the empty tree. A tree from CreateBTree has at most as many
- * nodes as its string has bytes, so NodeCount and LeafCount fit in an int for
- * any string shorter than INT_MAX bytes, and BTHeight is at most MaxHeight. */
+/* Measures: 0 for the empty tree. A tree from CreateBTree has no more nodes
+ * than its string has bytes, so the counts fit in an int for any string
+ * shorter than INT_MAX bytes. */
 
 /* The number of nodes on the longest path from the root down to a leaf: a
  * single node has height 1. */
