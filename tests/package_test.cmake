@@ -1,0 +1,136 @@
+# btree as other CMake projects take it, with the small caller in caller/:
+#
+#   MODE=find_package      installs the build BUILD_DIR into a prefix, moves
+#                          the prefix, and builds and runs the caller against
+#                          the moved one through find_package(btree 1.0).
+#   MODE=add_subdirectory  builds the project in parent/, which adds the
+#                          source tree as a subproject with GoogleTest out of
+#                          reach, links the library and adds a test of its own;
+#                          then checks that only that test is listed, that the
+#                          library gives its callers its one header alone, and
+#                          that btree wrote nothing in the parent's build folder
+#                          outside its own binary folder.
+#
+# Run as cmake -P, with SOURCE_DIR, WORK (a scratch folder, emptied first),
+# CONFIG, and the outer build's GENERATOR, GENERATOR_PLATFORM, MAKE_PROGRAM,
+# CXX and CXX_FLAGS, so that the caller is built as the library was; and
+# BUILD_DIR for find_package. A failing step shows its own output.
+
+cmake_minimum_required(VERSION 3.25)
+
+# What the caller prints for A(B(D,E),C(F)).
+set(expected "ABDECF\nDBEAFC\nDEBFCA\n3 6 3\n")
+
+function(step what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}")
+  endif()
+  set(step_output "${out}" PARENT_SCOPE)
+endfunction()
+
+# Configures and builds the project in 'source' into 'binary' with the outer
+# build's tools and configuration, and any further -D arguments.
+function(configure_and_build source binary)
+  set(args -S "${source}" -B "${binary}" -G "${GENERATOR}" "-DCMAKE_BUILD_TYPE=${CONFIG}")
+  if(GENERATOR_PLATFORM)
+    list(APPEND args -A "${GENERATOR_PLATFORM}")
+  endif()
+  if(MAKE_PROGRAM)
+    list(APPEND args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+  endif()
+  if(NOT GENERATOR MATCHES "^Visual Studio")
+    list(APPEND args "-DCMAKE_CXX_COMPILER=${CXX}")
+  endif()
+  step("configuring ${source}" "${CMAKE_COMMAND}" ${args} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+       ${ARGN})
+  step("building ${source}" "${CMAKE_COMMAND}" --build "${binary}" --config "${CONFIG}")
+endfunction()
+
+# Runs the caller built in 'binary' and compares what it prints with the
+# expected bytes. A Windows program writes a line feed as CR LF.
+function(check_app binary)
+  set(app "")
+  foreach(candidate "${binary}/app${EXE_SUFFIX}" "${binary}/${CONFIG}/app${EXE_SUFFIX}")
+    if(EXISTS "${candidate}")
+      set(app "${candidate}")
+      break()
+    endif()
+  endforeach()
+  if(NOT app)
+    message(FATAL_ERROR "no app${EXE_SUFFIX} built in ${binary}")
+  endif()
+  step("running ${app}" "${app}")
+  string(REPLACE "\r\n" "\n" printed "${step_output}")
+  if(NOT printed STREQUAL expected)
+    message(FATAL_ERROR "${app} printed\n[${printed}]\ninstead of\n[${expected}]")
+  endif()
+endfunction()
+
+# Fails unless the folder 'dir' holds exactly the one header btree/binary_tree.h.
+function(check_header_folder dir)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${dir}" "${dir}/*")
+  if(NOT found STREQUAL "btree/binary_tree.h")
+    message(FATAL_ERROR "${dir} holds [${found}] instead of btree/binary_tree.h alone")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+if(MODE STREQUAL "find_package")
+  set(prefix "${WORK}/prefix")
+  set(moved "${WORK}/moved")
+  step("installing ${BUILD_DIR}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+       --config "${CONFIG}")
+  check_header_folder("${prefix}/include")
+  if(NOT EXISTS "${prefix}/bin/btree${EXE_SUFFIX}")
+    message(FATAL_ERROR "the install put no bin/btree${EXE_SUFFIX}:\n${step_output}")
+  endif()
+  # Nothing may point into the prefix as it was installed.
+  file(RENAME "${prefix}" "${moved}")
+  configure_and_build("${SOURCE_DIR}/tests/caller" "${WORK}/caller" "-DCMAKE_PREFIX_PATH=${moved}")
+  file(STRINGS "${WORK}/caller/CMakeCache.txt" found REGEX "^btree_DIR:")
+  if(NOT found MATCHES "^btree_DIR:PATH=${moved}/")
+    message(FATAL_ERROR "the caller found btree elsewhere than in ${moved}: ${found}")
+  endif()
+  check_app("${WORK}/caller")
+
+elseif(MODE STREQUAL "add_subdirectory")
+  set(parent "${WORK}/parent")
+  # GoogleTest out of reach: neither installed nor downloadable nor given as
+  # sources, so a subproject that looks for it fails to configure.
+  configure_and_build("${SOURCE_DIR}/tests/parent" "${parent}" "-DBTREE_SOURCE_DIR=${SOURCE_DIR}"
+                      -DFETCHCONTENT_TRY_FIND_PACKAGE_MODE=NEVER -DFETCHCONTENT_FULLY_DISCONNECTED=ON)
+  check_app("${parent}")
+
+  step("listing the parent's tests" "${CMAKE_CTEST_COMMAND}" -N --test-dir "${parent}" -C "${CONFIG}")
+  string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" listed "${step_output}")
+  if(NOT listed MATCHES "^Test +#1: parent_app$")
+    message(FATAL_ERROR "ctest lists more or other than the parent's test:\n${step_output}")
+  endif()
+
+  file(READ "${parent}/btree-includes.txt" includes)
+  if(NOT includes STREQUAL "${parent}/btree/include")
+    message(FATAL_ERROR "btree::binary_tree gives its callers [${includes}] to include "
+                        "instead of ${parent}/btree/include")
+  endif()
+  check_header_folder("${parent}/btree/include")
+
+  # The parent's build folder holds what CMake makes for any project (of
+  # Makefiles, Ninja, Ninja Multi-Config or Visual Studio), the parent's own
+  # files, and btree/, the subproject's binary folder.
+  set(generated "CMakeCache\\.txt|CMakeFiles|cmake_install\\.cmake|CTestTestfile\\.cmake|Testing"
+      "Makefile|build(-[A-Za-z]+)?\\.ninja|\\.ninja_(deps|log)|compile_commands\\.json"
+      "[^/]*\\.(sln|vcxproj|vcxproj\\.filters)|x64|app\\.dir|${CONFIG}")
+  string(JOIN "|" generated ${generated})
+  file(GLOB entries RELATIVE "${parent}" "${parent}/*" "${parent}/.*")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^(${generated}|app${EXE_SUFFIX}|app\\.pdb|btree-includes\\.txt|btree)$")
+      message(FATAL_ERROR "${parent}/${entry} is not the parent's: btree wrote outside its folder")
+    endif()
+  endforeach()
+
+else()
+  message(FATAL_ERROR "MODE is find_package or add_subdirectory, not [${MODE}]")
+endif()
