@@ -103,6 +103,11 @@ elseif(MODE STREQUAL "add_subdirectory")
   configure_and_build("${SOURCE_DIR}/tests/parent" "${parent}" "-DBTREE_SOURCE_DIR=${SOURCE_DIR}"
                       -DFETCHCONTENT_TRY_FIND_PACKAGE_MODE=NEVER -DFETCHCONTENT_FULLY_DISCONNECTED=ON)
   check_app("${parent}")
+  foreach(program "${parent}/btree/btree${EXE_SUFFIX}" "${parent}/btree/${CONFIG}/btree${EXE_SUFFIX}")
+    if(EXISTS "${program}")
+      message(FATAL_ERROR "the parent's build made ${program}, which it does not link")
+    endif()
+  endforeach()
 
   step("listing the parent's tests" "${CMAKE_CTEST_COMMAND}" -N --test-dir "${parent}" -C "${CONFIG}")
   string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" listed "${step_output}")
