@@ -6,9 +6,10 @@
 #   MODE=add_subdirectory  builds the project in parent/, which adds the
 #                          source tree as a subproject with GoogleTest out of
 #                          reach, links the library and adds a test of its own;
-#                          then checks that only that test is listed, that the
-#                          library gives its callers its one header alone, and
-#                          that btree wrote nothing in the parent's build folder
+#                          then checks that the parent built no btree program,
+#                          that only its own test is listed, that the library
+#                          gives its callers its one header alone, and that
+#                          btree wrote nothing in the parent's build folder
 #                          outside its own binary folder.
 #
 # Run as cmake -P, with SOURCE_DIR, WORK (a scratch folder, emptied first),
