@@ -124,11 +124,13 @@ elseif(MODE STREQUAL "add_subdirectory")
   check_header_folder("${parent}/btree/include")
 
   # The parent's build folder holds what CMake makes for any project (of
-  # Makefiles, Ninja, Ninja Multi-Config or Visual Studio), the parent's own
-  # files, and btree/, the subproject's binary folder.
+  # Makefiles, Ninja, Ninja Multi-Config or Visual Studio, with a folder per
+  # configuration where there are several), the parent's own files, and
+  # btree/, the subproject's binary folder.
   set(generated "CMakeCache\\.txt|CMakeFiles|cmake_install\\.cmake|CTestTestfile\\.cmake|Testing"
       "Makefile|build(-[A-Za-z]+)?\\.ninja|\\.ninja_(deps|log)|compile_commands\\.json"
-      "[^/]*\\.(sln|vcxproj|vcxproj\\.filters)|x64|app\\.dir|${CONFIG}")
+      "[^/]*\\.(sln|vcxproj|vcxproj\\.filters)|x64|app\\.dir"
+      "Debug|Release|RelWithDebInfo|MinSizeRel|${CONFIG}")
   string(JOIN "|" generated ${generated})
   file(GLOB entries RELATIVE "${parent}" "${parent}/*" "${parent}/.*")
   foreach(entry IN LISTS entries)
