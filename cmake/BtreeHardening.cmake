@@ -1,0 +1,23 @@
+# The hardening Debian gives the programs it ships (dpkg-buildflags with
+# hardening=+all): fortified C library calls, the stack protector, format
+# string checks, full RELRO with immediate binding, and position-independent
+# code linked as PIE. GCC and Clang on ELF systems only.
+#
+# Fortification works only in optimised builds (glibc warns otherwise, which
+# -Werror would turn into a failure), so it is left out of Debug builds and of
+# builds with no build type.
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
+
+function(btree_hardening target)
+  if(WIN32 OR APPLE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  # -U first: some compilers (Ubuntu's) define a level of their own.
+  target_compile_options(${target} PRIVATE
+    -fstack-protector-strong -Wformat -Werror=format-security
+    "$<${optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+endfunction()
