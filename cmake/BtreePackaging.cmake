@@ -1,0 +1,114 @@
+# The release files, made by CPack from the install tree:
+#   on Linux   btree_<version>_<arch>.deb      the program (component Runtime)
+#              btree-dev_<version>_<arch>.deb  the library, its header, CMake
+#                                              and pkg-config files (Development)
+#              btree-<version>-Linux.tar.gz    the whole install tree
+#   on Windows btree-<version>-win64.zip       btree.exe and the README
+# each with a .sha256 file beside it. Included by the top-level project only.
+#
+# The two .deb files follow Debian's split: a user who wants the program gets
+# no header or library in /usr/include and /usr/lib, and a caller of the
+# library installs btree-dev alone.
+#
+# The documents every package carries are installed here too: on POSIX
+# systems the manual page btree(1) with the program, and in each Debian
+# package's documentation folder its copyright file and the changelog, both
+# compressed as Debian asks (gzip -9n: best compression, no name or time).
+
+set(BTREE_MAINTAINER "btree maintainers <maintainer@btree.invalid>" CACHE STRING
+    "Maintainer of the packages, as \"Name <address>\"; the default is a placeholder")
+
+set(btree_summary "binary tree from bracket notation: traversals, height and counts")
+set(btree_dev_summary "binary tree library of btree (static library and header)")
+
+if(WIN32)
+  # The zip holds what a Windows user runs, at its top: btree.exe, which
+  # needs nothing beside it, and the README.
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT Runtime)
+else()
+  find_program(BTREE_GZIP gzip REQUIRED)
+  set(btree_docs "${PROJECT_BINARY_DIR}/doc")
+  set(btree_gzipped "")
+  foreach(doc doc/btree.1 changelog)
+    get_filename_component(name "${doc}" NAME)
+    add_custom_command(OUTPUT "${btree_docs}/${name}.gz"
+      COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/${doc}" "${btree_docs}/${name}"
+      COMMAND "${BTREE_GZIP}" -9nf "${btree_docs}/${name}"
+      DEPENDS "${PROJECT_SOURCE_DIR}/${doc}"
+      COMMENT "Compressing ${doc}"
+      VERBATIM)
+    list(APPEND btree_gzipped "${btree_docs}/${name}.gz")
+  endforeach()
+  add_custom_target(btree_docs ALL DEPENDS ${btree_gzipped})
+
+  install(FILES "${btree_docs}/btree.1.gz"
+          DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
+  foreach(pair "btree;Runtime" "btree-dev;Development")
+    list(GET pair 0 package)
+    list(GET pair 1 component)
+    install(FILES "${PROJECT_SOURCE_DIR}/copyright" "${btree_docs}/changelog.gz"
+            "${PROJECT_SOURCE_DIR}/README.md"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}" COMPONENT ${component})
+  endforeach()
+endif()
+
+set(CPACK_PACKAGE_NAME btree)
+set(CPACK_PACKAGE_VENDOR "btree")
+set(CPACK_PACKAGE_CONTACT "${BTREE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${btree_summary}")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+# The program as users run it: without its symbol table.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_VERBATIM_VARIABLES ON)
+# Folders made in the packages get these modes whatever the umask of whoever
+# packages.
+set(btree_dir_modes OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${btree_dir_modes})
+
+# Settings read when cpack runs, not when this is configured: the release
+# time, taken from git at packaging time (see the file).
+configure_file("${CMAKE_CURRENT_LIST_DIR}/BtreeCPackOptions.cmake.in"
+               "${PROJECT_BINARY_DIR}/BtreeCPackOptions.cmake" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/BtreeCPackOptions.cmake")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Runtime)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_ARCHIVE_RUNTIME_FILE_NAME "btree-${PROJECT_VERSION}-win64")
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Runtime Development)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SOURCE btree)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME btree)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION misc)
+  set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "${btree_summary}
+btree reads one line that describes a binary tree in bracket notation, such
+as A(B(D,E),C(F)), builds the tree in its linked form, and prints its
+pre-order, in-order and post-order traversals, its height, its node count and
+its leaf count. Then it releases the tree and waits for a key press.
+.
+Its prompt and labels are Chinese, printed as GBK (code page 936) bytes.")
+
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME btree-dev)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "${btree_dev_summary}
+The tree core of btree as a static C++17 library: a node record and free
+functions that build a linked binary tree from bracket notation, release it,
+print its three depth-first traversals and count its height, nodes and
+leaves. It takes strings of any length.
+.
+Callers include <btree/binary_tree.h> and link with CMake
+(find_package(btree) and the target btree::binary_tree) or with pkg-config
+(btree).")
+endif()
+
+include(CPack)
