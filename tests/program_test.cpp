@@ -5,7 +5,11 @@
  *
  * On Windows text mode prints each line feed as CR LF, and what follows the
  * report is the command interpreter's own pause text, which the test takes
- * from a run of the interpreter's "pause" by itself. */
+ * from a run of the interpreter's "pause" by itself.
+ *
+ * What btree writes on standard error (a sanitizer's report, say) is kept and
+ * shown with any failure of its run. The child's files live in a folder of the
+ * test's own, BTREE_TEST_FILES, which the build names. */
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,14 +17,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,100 +49,228 @@ struct Result {
                       * Windows a crash shows in the status instead) */
     long status;     /* its exit status, when it exited */
     std::string out; /* everything it printed on standard output */
+    std::string err; /* everything it printed on standard error */
 };
 
-/* The whole of the file at 'path', as bytes. */
-std::string Contents(const std::string &path)
+/* What a failure of a run shows besides itself: the child's standard error. */
+std::string ErrorText(const Result &r)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (r.err.empty())
+        return "its standard error was empty";
+    return "its standard error:\n" + r.err;
 }
 
 #ifdef _WIN32
 
-/* A file handle that the child inherits. */
-HANDLE Inheritable(const char *path, DWORD access, DWORD creation)
+/* The text of the calling thread's last error. */
+std::string LastError()
 {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, creation,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return "error " + std::to_string(GetLastError());
+}
+
+/* One run of a command as a child: its three standard files, made in the
+ * test's folder and deleted when closed (so by the system, however the test
+ * ends), the job that holds it and whatever it starts, and the process. What
+ * is still open or running when it goes is closed, or ended whole. */
+struct Child {
+    HANDLE in = INVALID_HANDLE_VALUE;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    HANDLE err = INVALID_HANDLE_VALUE;
+    HANDLE job = nullptr;
+    PROCESS_INFORMATION process = {};
+    HANDLE to_child = INVALID_HANDLE_VALUE;   /* the test's end of a piped input */
+    HANDLE from_child = INVALID_HANDLE_VALUE; /* the test's end of a piped output */
+    std::vector<std::string> paths;           /* files made, removed again at the end */
+
+    Child() = default;
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child()
+    {
+        if (process.hProcess != nullptr) {
+            /* The job ends what the child started; the child itself may not
+             * have made it into the job. */
+            if (job != nullptr)
+                TerminateJobObject(job, 1);
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, TimeLimitMs);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        if (job != nullptr)
+            CloseHandle(job);
+        for (HANDLE h : {in, out, err, to_child, from_child}) {
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
+        }
+        for (const std::string &path : paths)
+            DeleteFileA(path.c_str());
+    }
+
+    /* Makes a file of the test's own that the child inherits, readable and
+     * writable, in 'h'. */
+    bool MakeFile(const char *prefix, HANDLE &h)
+    {
+        char path[MAX_PATH + 1];
+        if (GetTempFileNameA(BTREE_TEST_FILES, prefix, 0, path) == 0) {
+            ADD_FAILURE() << "cannot make a file in " << BTREE_TEST_FILES << " (" << LastError()
+                          << ")";
+            return false;
+        }
+        paths.emplace_back(path);
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                        CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                        nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            ADD_FAILURE() << "cannot open " << path << " (" << LastError() << ")";
+            return false;
+        }
+        return true;
+    }
+
+    /* Makes a pipe whose one end the child inherits in 'child_end' and whose
+     * other end, 'test_end', stays the test's: the child reads from it when
+     * 'child_reads', else writes to it. */
+    static bool MakePipe(bool child_reads, HANDLE &child_end, HANDLE &test_end)
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE read_end = INVALID_HANDLE_VALUE;
+        HANDLE write_end = INVALID_HANDLE_VALUE;
+        if (CreatePipe(&read_end, &write_end, &inherit, 0) == 0) {
+            ADD_FAILURE() << "cannot make a pipe (" << LastError() << ")";
+            return false;
+        }
+        child_end = child_reads ? read_end : write_end;
+        test_end = child_reads ? write_end : read_end;
+        if (SetHandleInformation(test_end, HANDLE_FLAG_INHERIT, 0) == 0) {
+            ADD_FAILURE() << "cannot keep the test's end of a pipe from the child (" << LastError()
+                          << ")";
+            return false;
+        }
+        return true;
+    }
+
+    /* Starts the command 'line' with the three files as its standard ones, in
+     * a job of its own. CreateProcess may change the command line it is
+     * given, hence the copy. */
+    bool Start(std::string line)
+    {
+        STARTUPINFOA start = {};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = in;
+        start.hStdOutput = out;
+        start.hStdError = err;
+        job = CreateJobObjectA(nullptr, nullptr);
+        if (job == nullptr) {
+            ADD_FAILURE() << "cannot make a job (" << LastError() << ")";
+            return false;
+        }
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                           nullptr, &start, &process) == 0) {
+            process = {};
+            ADD_FAILURE() << "cannot start " << line << " (" << LastError() << ")";
+            return false;
+        }
+        if (AssignProcessToJobObject(job, process.hProcess) == 0) {
+            ADD_FAILURE() << "cannot put the child in its job (" << LastError() << ")";
+            return false;
+        }
+        if (ResumeThread(process.hThread) == static_cast<DWORD>(-1)) {
+            ADD_FAILURE() << "cannot resume the child (" << LastError() << ")";
+            return false;
+        }
+        return true;
+    }
+
+    /* Waits for the child to end, up to 'ms' milliseconds, and puts in 'r'
+     * whether it ended and its status. */
+    void Wait(DWORD ms, Result &r)
+    {
+        DWORD waited = WaitForSingleObject(process.hProcess, ms);
+        if (waited == WAIT_FAILED)
+            ADD_FAILURE() << "cannot wait for the child (" << LastError() << ")";
+        r.ended = waited == WAIT_OBJECT_0;
+        if (!r.ended)
+            return;
+        DWORD code = 0;
+        r.exited = GetExitCodeProcess(process.hProcess, &code) != 0;
+        if (!r.exited)
+            ADD_FAILURE() << "cannot read the child's exit status (" << LastError() << ")";
+        r.status = static_cast<long>(code);
+    }
+};
+
+/* The folder the test's files are made in, made first if need be. */
+bool MakeFolder()
+{
+    if (CreateDirectoryA(BTREE_TEST_FILES, nullptr) == 0 &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+        ADD_FAILURE() << "cannot make " << BTREE_TEST_FILES << " (" << LastError() << ")";
+        return false;
+    }
+    return true;
+}
+
+/* All of the file 'h', from its start. */
+std::string ReadBack(HANDLE h, const char *what)
+{
+    std::string text;
+    if (SetFilePointer(h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+        ADD_FAILURE() << "cannot read back the child's " << what << " (" << LastError() << ")";
+        return text;
+    }
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) != 0 && n > 0)
+        text.append(buf, n);
+    return text;
 }
 
 /* Runs the command 'line' with 'input' as its standard input, its standard
- * output captured and its standard error discarded, and waits for it to end,
- * up to the time limit; one still running then is terminated and counted as
- * hung. CreateProcess may change the command line it is given, hence the
- * copy. */
-Result RunCommand(const std::string &input, std::string line)
+ * output and error captured, and waits for it to end, up to the time limit;
+ * one still running then is ended, with whatever it started, and counted as
+ * hung. */
+Result RunCommand(const std::string &input, const std::string &line)
 {
-    Result r = {false, false, 0, ""};
-    char dir[MAX_PATH + 1];
-    char in_path[MAX_PATH + 1];
-    char out_path[MAX_PATH + 1];
-    if (GetTempPathA(sizeof dir, dir) == 0 || GetTempFileNameA(dir, "bti", 0, in_path) == 0 ||
-        GetTempFileNameA(dir, "bto", 0, out_path) == 0) {
-        ADD_FAILURE() << "cannot make temporary files";
+    Result r = {false, false, 0, "", ""};
+    Child c;
+    if (!MakeFolder() || !c.MakeFile("bti", c.in) || !c.MakeFile("bto", c.out) ||
+        !c.MakeFile("bte", c.err))
+        return r;
+    DWORD written = 0;
+    if (WriteFile(c.in, input.data(), static_cast<DWORD>(input.size()), &written, nullptr) == 0 ||
+        written != input.size() ||
+        SetFilePointer(c.in, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+        ADD_FAILURE() << "cannot write the input (" << LastError() << ")";
         return r;
     }
-    {
-        std::ofstream file(in_path, std::ios::binary);
-        file << input;
-        if (!file.flush())
-            ADD_FAILURE() << "cannot write the input";
+    if (!c.Start(line))
+        return r;
+    c.Wait(TimeLimitMs, r);
+    if (!r.ended) {
+        if (TerminateJobObject(c.job, 1) == 0)
+            ADD_FAILURE() << "cannot end the hung child (" << LastError() << ")";
+        Result ended = {false, false, 0, "", ""};
+        c.Wait(TimeLimitMs, ended);
     }
-
-    HANDLE in = Inheritable(in_path, GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = Inheritable(out_path, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = Inheritable("NUL", GENERIC_WRITE, OPEN_EXISTING);
-    STARTUPINFOA start = {};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdInput = in;
-    start.hStdOutput = out;
-    start.hStdError = err;
-    /* The run in a job of its own, so that a hung one ends whole, the
-     * command interpreter it may have started included. */
-    HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    PROCESS_INFORMATION child = {};
-    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
-        job == nullptr) {
-        ADD_FAILURE() << "cannot open the child's standard files or make its job";
-    } else if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                              nullptr, nullptr, &start, &child) == 0) {
-        ADD_FAILURE() << "cannot start " << line << " (error " << GetLastError() << ")";
-    } else {
-        if (AssignProcessToJobObject(job, child.hProcess) == 0)
-            ADD_FAILURE() << "cannot put the child in its job";
-        ResumeThread(child.hThread);
-        r.ended = WaitForSingleObject(child.hProcess, TimeLimitMs) == WAIT_OBJECT_0;
-        if (r.ended) {
-            DWORD code = 0;
-            r.exited = GetExitCodeProcess(child.hProcess, &code) != 0;
-            r.status = static_cast<long>(code);
-        } else {
-            TerminateJobObject(job, 1);
-            WaitForSingleObject(child.hProcess, INFINITE);
-        }
-        CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
-    }
-    if (job != nullptr)
-        CloseHandle(job);
-    for (HANDLE h : {in, out, err}) {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-
-    r.out = Contents(out_path);
-    DeleteFileA(in_path);
-    DeleteFileA(out_path);
+    r.out = ReadBack(c.out, "standard output");
+    r.err = ReadBack(c.err, "standard error");
     return r;
 }
 
-/* Runs the program, its path quoted as the one word of its command line. */
+/* The path of the program, quoted as the one word of a command line. */
+std::string ProgramLine()
+{
+    return std::string("\"") + BTREE_PROGRAM + "\"";
+}
+
+/* Runs the program on 'input'. */
 Result Run(const std::string &input)
 {
-    return RunCommand(input, std::string("\"") + BTREE_PROGRAM + "\"");
+    return RunCommand(input, ProgramLine());
 }
 
 /* What the command interpreter's "pause" prints when standard input has
@@ -147,57 +282,215 @@ const std::string &InterpreterPause()
     return text;
 }
 
+/* Reads what the child prints on the pipe 'h' into 'out' until it holds
+ * 'wanted', for at most the time limit; false once the pipe has ended or
+ * failed without it. */
+bool ReadUntil(HANDLE h, std::string &out, const std::string &wanted)
+{
+    for (int waited = 0; waited < TimeLimitMs; waited += 10) {
+        if (out.find(wanted) != std::string::npos)
+            return true;
+        DWORD ready = 0;
+        if (PeekNamedPipe(h, nullptr, 0, nullptr, &ready, nullptr) == 0)
+            return false;
+        if (ready == 0) {
+            Sleep(10);
+            continue;
+        }
+        char buf[256];
+        DWORD n = 0;
+        if (ReadFile(h, buf, sizeof buf, &n, nullptr) == 0)
+            return false;
+        out.append(buf, n);
+    }
+    return out.find(wanted) != std::string::npos;
+}
+
+/* 'text' as text mode prints it: each line feed as CR LF. */
+std::string TextMode(const std::string &text)
+{
+    std::string printed;
+    for (char c : text) {
+        if (c == '\n')
+            printed += '\r';
+        printed += c;
+    }
+    return printed;
+}
+
 #else /* POSIX */
 
-/* Runs the program with 'input' as its standard input, its standard output
- * captured and its standard error discarded, and waits for it to end, up to
- * the time limit; one still running then is killed and counted as hung. */
-Result Run(const std::string &input)
+/* The text of errno. */
+std::string ErrnoText()
 {
-    Result r = {false, false, 0, ""};
-    char in_path[] = "/tmp/btree-in-XXXXXX";
-    char out_path[] = "/tmp/btree-out-XXXXXX";
-    int in_fd = mkstemp(in_path);
-    int out_fd = mkstemp(out_path);
-    if (in_fd < 0 || out_fd < 0)
-        ADD_FAILURE() << "cannot make temporary files";
-    if (write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        ADD_FAILURE() << "cannot write the input";
-    close(in_fd);
-    close(out_fd);
+    return std::strerror(errno);
+}
 
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, in_path, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out_path, O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    std::string program = BTREE_PROGRAM;
-    char *argv[] = {program.data(), nullptr};
+/* One run of the program as a child: its three standard files, made in the
+ * test's folder and unlinked at once (so that nothing is left there however
+ * the test ends), and the process, killed and reaped if it still runs when
+ * the run is given up. The files are closed on exec, so btree gets its three
+ * standard descriptors and no other. */
+struct Child {
+    int in = -1;
+    int out = -1;
+    int err = -1;
+    pid_t pid = -1;
 
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv, environ) != 0) {
-        ADD_FAILURE() << "cannot start " << BTREE_PROGRAM;
-    } else {
-        int status = 0;
-        for (int waited = 0; waited < TimeLimitMs && !r.ended; waited += 5) {
-            r.ended = waitpid(pid, &status, WNOHANG) == pid;
-            if (!r.ended)
-                usleep(5000);
-        }
-        if (r.ended) {
-            r.exited = WIFEXITED(status);
-            r.status = WEXITSTATUS(status);
-        } else {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+    Child() = default;
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child()
+    {
+        Stop();
+        for (int fd : {in, out, err}) {
+            if (fd >= 0)
+                close(fd);
         }
     }
-    posix_spawn_file_actions_destroy(&files);
 
-    r.out = Contents(out_path);
-    unlink(in_path);
-    unlink(out_path);
+    /* Kills and reaps the child if it still runs. */
+    void Stop()
+    {
+        if (pid <= 0)
+            return;
+        if (kill(pid, SIGKILL) != 0)
+            ADD_FAILURE() << "cannot kill the child: " << ErrnoText();
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+    }
+
+    /* Makes a file of the test's own, already unlinked, in 'fd'. */
+    static bool MakeFile(const char *role, int &fd)
+    {
+        std::string path = std::string(BTREE_TEST_FILES) + "/" + role + "-XXXXXX";
+        fd = mkstemp(path.data());
+        if (fd < 0) {
+            ADD_FAILURE() << "cannot make a file in " << BTREE_TEST_FILES << ": " << ErrnoText();
+            return false;
+        }
+        if (unlink(path.c_str()) != 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+            ADD_FAILURE() << "cannot unlink " << path << " or close it on exec: " << ErrnoText();
+            return false;
+        }
+        return true;
+    }
+
+    /* Starts the command 'args' (a program's path and its arguments) with
+     * the three files as its standard ones. */
+    bool Start(std::vector<std::string> args)
+    {
+        posix_spawn_file_actions_t files;
+        int e = posix_spawn_file_actions_init(&files);
+        if (e != 0) {
+            ADD_FAILURE() << "cannot set up the child's files: " << std::strerror(e);
+            return false;
+        }
+        std::vector<char *> argv;
+        argv.reserve(args.size() + 1);
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if ((e = posix_spawn_file_actions_adddup2(&files, in, 0)) != 0 ||
+            (e = posix_spawn_file_actions_adddup2(&files, out, 1)) != 0 ||
+            (e = posix_spawn_file_actions_adddup2(&files, err, 2)) != 0)
+            ADD_FAILURE() << "cannot set up the child's files: " << std::strerror(e);
+        else if ((e = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ)) != 0)
+            ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(e);
+        posix_spawn_file_actions_destroy(&files);
+        if (e != 0)
+            pid = -1;
+        return e == 0;
+    }
+
+    /* Waits for the child to end, up to the time limit, and puts in 'r'
+     * whether it ended and how. */
+    void Wait(Result &r)
+    {
+        int status = 0;
+        for (int waited = 0; waited < TimeLimitMs; waited += 5) {
+            pid_t ended = waitpid(pid, &status, WNOHANG);
+            if (ended < 0 && errno != EINTR) {
+                ADD_FAILURE() << "cannot wait for the child: " << ErrnoText();
+                return;
+            }
+            if (ended == pid) {
+                pid = -1;
+                r.ended = true;
+                r.exited = WIFEXITED(status);
+                r.status = WEXITSTATUS(status);
+                return;
+            }
+            usleep(5000);
+        }
+    }
+};
+
+/* The folder the test's files are made in, made first if need be. */
+bool MakeFolder()
+{
+    if (mkdir(BTREE_TEST_FILES, 0777) != 0 && errno != EEXIST) {
+        ADD_FAILURE() << "cannot make " << BTREE_TEST_FILES << ": " << ErrnoText();
+        return false;
+    }
+    return true;
+}
+
+/* All of the file 'fd', from its start. */
+std::string ReadBack(int fd, const char *what)
+{
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ADD_FAILURE() << "cannot read back the child's " << what << ": " << ErrnoText();
+        if (n <= 0)
+            return text;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+/* Runs the command 'args' with 'input' as its standard input, its standard
+ * output and error captured, and waits for it to end, up to the time limit;
+ * one still running then is killed and counted as hung. */
+Result RunCommand(const std::string &input, const std::vector<std::string> &args)
+{
+    Result r = {false, false, 0, "", ""};
+    Child c;
+    if (!MakeFolder() || !Child::MakeFile("in", c.in) || !Child::MakeFile("out", c.out) ||
+        !Child::MakeFile("err", c.err))
+        return r;
+    for (std::size_t done = 0; done < input.size();) {
+        ssize_t n = write(c.in, input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ADD_FAILURE() << "cannot write the input: " << ErrnoText();
+            return r;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (lseek(c.in, 0, SEEK_SET) != 0) {
+        ADD_FAILURE() << "cannot rewind the input: " << ErrnoText();
+        return r;
+    }
+    if (!c.Start(args))
+        return r;
+    c.Wait(r);
+    c.Stop();
+    r.out = ReadBack(c.out, "standard output");
+    r.err = ReadBack(c.err, "standard error");
     return r;
+}
+
+/* Runs the program on 'input'. */
+Result Run(const std::string &input)
+{
+    return RunCommand(input, {BTREE_PROGRAM});
 }
 
 #endif
@@ -208,26 +501,37 @@ Result Run(const std::string &input)
 void ExpectRun(const std::string &input, const std::string &expected)
 {
     Result r = Run(input);
+    SCOPED_TRACE(ErrorText(r));
     ASSERT_TRUE(r.ended) << "still running at the end of its input";
     ASSERT_TRUE(r.exited) << "ended by a signal";
     EXPECT_EQ(r.status, 0);
 #ifdef _WIN32
-    /* Text mode prints each line feed as CR LF. The report comes whole and
-     * first, then the interpreter's pause text, in the console's code page.
-     * Under wine this shows the order only: wine's system() flushes the
-     * program's output itself, so it cannot tell whether btree did. */
-    std::string report;
-    for (char c : expected) {
-        if (c == '\n')
-            report += '\r';
-        report += c;
-    }
+    /* The report comes whole and first, then the interpreter's pause text, in
+     * the console's code page. Under wine this shows the order only: wine's
+     * system() flushes the program's output itself, so it cannot tell whether
+     * btree did. */
     ASSERT_FALSE(InterpreterPause().empty()) << "the command interpreter's pause prints nothing";
-    EXPECT_EQ(r.out, report + InterpreterPause());
+    EXPECT_EQ(r.out, TextMode(expected) + InterpreterPause());
 #else
     /* The console layer's wait text, and the line feed after the key. */
     EXPECT_EQ(r.out, expected + texts::WaitText + "\n");
 #endif
+}
+
+/* The harness itself: a child's exit status and standard error come back as
+ * the child gave them, so that no check of them passes by the harness's
+ * fault. */
+TEST(Harness, ReturnsTheChildsStatusAndStandardError)
+{
+#ifdef _WIN32
+    Result r = RunCommand("", "cmd.exe /c \"echo oops 1>&2 & exit 3\"");
+#else
+    Result r = RunCommand("", {"/bin/sh", "-c", "echo oops >&2; exit 3"});
+#endif
+    ASSERT_TRUE(r.ended);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("oops"), std::string::npos) << ErrorText(r);
 }
 
 struct Case {
@@ -289,3 +593,53 @@ INSTANTIATE_TEST_SUITE_P(Program, Line, testing::ValuesIn(Cases),
                          });
 
 } // namespace
+
+#ifdef _WIN32
+
+/* Behind pipes that stay open, as when another program drives btree: the
+ * prompt shows before the line is read, and the report before the pause
+ * waits, which then waits for a key. A piped standard output is fully
+ * buffered by Microsoft's C runtime, so this fails there if either flush is
+ * dropped. Wine's C runtime does not buffer a pipe, so under wine it checks
+ * the order and the wait only, not the flushes. */
+TEST(Program, BehindPipesPromptsBeforeTheReadAndReportsBeforeThePause)
+{
+    Child c;
+    ASSERT_TRUE(MakeFolder() && c.MakeFile("bte", c.err) &&
+                Child::MakePipe(true, c.in, c.to_child) &&
+                Child::MakePipe(false, c.out, c.from_child) && c.Start(ProgramLine()));
+    /* Only the child holds its ends now, so that its output ends with it. */
+    CloseHandle(c.in);
+    CloseHandle(c.out);
+    c.in = c.out = INVALID_HANDLE_VALUE;
+
+    Result r = {false, false, 0, "", ""};
+    std::string got;
+    EXPECT_TRUE(ReadUntil(c.from_child, got, TextMode(texts::Prompt)))
+        << "no prompt before the line is typed";
+    const std::string line = "A(B)\n";
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(c.to_child, line.data(), static_cast<DWORD>(line.size()), &written,
+                          nullptr) != 0 &&
+                written == line.size())
+        << "cannot type the line (" << LastError() << ")";
+    const std::string report = texts::Prompt + texts::PreLabel + "AB\n" + texts::InLabel + "BA\n" +
+                               texts::PostLabel + "BA\n" + texts::HeightLabel + "2\n" +
+                               texts::NodesLabel + "2\n" + texts::LeavesLabel + "1\n";
+    EXPECT_TRUE(ReadUntil(c.from_child, got, TextMode(report))) << "no report before the pause";
+    c.Wait(100, r);
+    EXPECT_FALSE(r.ended) << "the pause did not wait for a key";
+
+    /* A key ends the wait. */
+    EXPECT_TRUE(WriteFile(c.to_child, "x", 1, &written, nullptr) != 0 && written == 1)
+        << "cannot type the key (" << LastError() << ")";
+    c.Wait(TimeLimitMs, r);
+    EXPECT_TRUE(r.ended) << "still waiting after a key";
+    EXPECT_TRUE(r.exited && r.status == 0) << "status " << r.status;
+    ReadUntil(c.from_child, got, "the end of the pipe");
+    EXPECT_EQ(got, TextMode(report) + InterpreterPause());
+    if (HasFailure())
+        ADD_FAILURE() << ErrorText(Result{true, true, 0, "", ReadBack(c.err, "standard error")});
+}
+
+#endif
