@@ -1,10 +1,10 @@
 /* btree_fuzz.cpp - libFuzzer target for the tree core. It hands CreateBTree
  * arbitrary bytes as a string and aborts on anything that must not happen for
- * any input: a node reached twice (shared or in a cycle), a value the input
- * did not supply or one of the notation's own bytes, a walk that prints other
- * than the tree's values in its order, a measure that disagrees with the tree,
- * a tree higher than the builder's bound, or a node that stays allocated
- * without being reachable from the root, or after DestroyBTree.
+ * any input: a node reached twice (shared or in a cycle), a tree other than
+ * the one a second, plain builder makes from the same string, a walk that
+ * prints other than the tree's values in its order, a measure that disagrees
+ * with the tree, a tree higher than the builder's bound, or a node that stays
+ * allocated without being reachable from the root, or after DestroyBTree.
  *
  * POSIX and Clang only: standard output is sent to a temporary file so that
  * what each walk prints can be read back, and the heap is counted through the
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <btree/binary_tree.h>
 
@@ -75,6 +76,83 @@ int Explore(const TreeNode *bt, Walk &w)
     return (lh > rh ? lh : rh) + 1;
 }
 
+/* Appends to 'out' the tree below 'bt' written out in full, each node as its
+ * value and its two subtrees in parentheses, empty ones included: two trees
+ * are the same exactly when these texts are. */
+void Shape(const TreeNode *bt, std::string &out)
+{
+    if (bt == nullptr)
+        return;
+    out += bt->data;
+    out += '(';
+    Shape(bt->lchild, out);
+    out += ',';
+    Shape(bt->rchild, out);
+    out += ')';
+}
+
+/* The reference builder: the notation's rules and the builder's limits as
+ * binary_tree.h states them, written for plainness rather than speed. Nodes
+ * live in a table and are never freed; a displaced subtree is simply no
+ * longer linked. */
+struct RefNode {
+    char data;
+    int left, right; /* table indexes, -1 for none */
+    int depth;       /* counted in nodes from the root, at 1 */
+};
+
+/* Appends to 'out' the subtree at 'n' of 'nodes', as Shape() writes it. */
+void RefShape(const std::vector<RefNode> &nodes, int n, std::string &out)
+{
+    if (n < 0)
+        return;
+    const RefNode &node = nodes[static_cast<std::size_t>(n)];
+    out += node.data;
+    out += '(';
+    RefShape(nodes, node.left, out);
+    out += ',';
+    RefShape(nodes, node.right, out);
+    out += ')';
+}
+
+/* The shape of the tree the notation 'str' gives. */
+std::string Reference(const char *str)
+{
+    std::vector<RefNode> nodes;
+    std::vector<int> open; /* the node each open "(" opened, -1 for none */
+    int root = -1;
+    int last = -1;      /* the node made last */
+    bool right = false; /* whether a value goes to the right of the open node */
+    for (const char *c = str; *c != '\0'; c++) {
+        if (*c == '(') {
+            if (open.size() == static_cast<std::size_t>(MaxNesting))
+                break;
+            open.push_back(last);
+            right = false;
+        } else if (*c == ')') {
+            if (!open.empty())
+                open.pop_back();
+        } else if (*c == ',') {
+            right = true;
+        } else if (root < 0) {
+            nodes.push_back({*c, -1, -1, 1});
+            root = last = 0;
+        } else if (!open.empty() && open.back() >= 0) {
+            const int parent = open.back();
+            const int depth = nodes[static_cast<std::size_t>(parent)].depth + 1;
+            if (depth > MaxHeight)
+                break;
+            nodes.push_back({*c, -1, -1, depth});
+            last = static_cast<int>(nodes.size()) - 1;
+            RefNode &p = nodes[static_cast<std::size_t>(parent)];
+            (right ? p.right : p.left) = last;
+        }
+    }
+    std::string shape;
+    RefShape(nodes, root, shape);
+    return shape;
+}
+
 /* What 'walk' printed on standard output, which is the temporary file. */
 std::string Printed(void (*walk)(TreeNode *), TreeNode *bt)
 {
@@ -118,13 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int height = Explore(bt, w);
     const int nodes = static_cast<int>(w.seen.size());
 
-    /* Each node is made from one byte of the string, up to its first NUL. */
-    int supplied[256] = {};
-    for (const char *c = str.c_str(); *c != '\0'; c++)
-        supplied[static_cast<unsigned char>(*c)]++;
-    for (const char ch : w.pre)
-        Require(--supplied[static_cast<unsigned char>(ch)] >= 0,
-                "a value occurs more often than in the input");
+    std::string shape;
+    Shape(bt, shape);
+    Require(shape == Reference(str.c_str()), "the tree is not the reference builder's");
     Require(held == nodes, "nodes are held that the root does not reach");
 
     /* The printed walks equal the ones found by following the links, so each
@@ -135,9 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Require(NodeCount(bt) == nodes, "NodeCount is not the number of nodes");
     Require(BTHeight(bt) == height, "BTHeight is not the height");
     Require(LeafCount(bt) == w.leaves, "LeafCount is not the number of leaves");
-    Require(height <= nodes && w.leaves <= nodes, "a measure exceeds the node count");
     Require(height <= MaxHeight, "the tree is higher than the height bound");
-    Require(nodes == 0 || w.leaves >= 1, "a non-empty tree has no leaf");
 
     made = mallocs;
     released = frees;
