@@ -9,8 +9,9 @@
 #
 # GCC and Clang add, on every system, the counterparts of what MSVC's /W4
 # warns of beyond -Wall -Wextra: names that hide others (C4456 to C4459) and
-# conversions that may lose data (C4244, C4267). So a Linux build already
-# meets what the Windows builds would stop at.
+# conversions that may lose data (C4244, C4267). So a Linux build stops where
+# a MinGW build would; /W4 has more (C4127, C4702, the C4996 family) that
+# only an MSVC build shows.
 function(btree_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4)
