@@ -24,9 +24,10 @@
  * Stack. The tests run every operation on the highest trees the builder
  * makes, chains of MaxHeight nodes leaning either way, and a build that
  * releases a chain of MaxHeight - 1 nodes, on a thread with a 256 KiB stack,
- * in the builds the test suite runs: GCC -O2 (RelWithDebInfo), GCC -O0 with
- * AddressSanitizer and UBSan, and MinGW -O3 (Release) under wine. Other
- * builds take more or less stack per level; bench/README.md has the figures.
+ * in each build the test suite makes on Linux: GCC -O2 (RelWithDebInfo), GCC
+ * -O0 with AddressSanitizer and UBSan, and MinGW -O3 (Release) under wine; an
+ * MSVC build on Windows runs the same tests. Other builds take more or less
+ * stack per level: bench/README.md in btree's sources has the figures.
  *
  * Use: #include <btree/binary_tree.h> and link the static library
  * binary_tree (in CMake, the target btree::binary_tree, from
