@@ -32,3 +32,22 @@ install(FILES
   "${PROJECT_BINARY_DIR}/btreeConfig.cmake"
   "${PROJECT_BINARY_DIR}/btreeConfigVersion.cmake"
   DESTINATION "${btree_package_dir}" COMPONENT Development)
+
+# The same library for pkg-config (btree.pc), with the include callers of the
+# CMake package use, <btree/binary_tree.h>. Its paths start from the folder
+# pkg-config finds it in (${pcfiledir}), so a moved prefix works here too;
+# only an absolute install folder is written as it is.
+set(btree_pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+file(RELATIVE_PATH btree_pc_up "/p/${btree_pc_dir}" "/p")
+string(REGEX REPLACE "/$" "" btree_pc_up "${btree_pc_up}")
+foreach(kind includedir libdir)
+  string(TOUPPER "${kind}" upper)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${upper}}")
+    set(btree_pc_${kind} "${CMAKE_INSTALL_${upper}}")
+  else()
+    set(btree_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${upper}}")
+  endif()
+endforeach()
+configure_file(cmake/btree.pc.in "${PROJECT_BINARY_DIR}/btree.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/btree.pc" DESTINATION "${btree_pc_dir}"
+  COMPONENT Development)

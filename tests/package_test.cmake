@@ -3,6 +3,10 @@
 #   MODE=find_package      installs the build BUILD_DIR into a prefix, moves
 #                          the prefix, and builds and runs the caller against
 #                          the moved one through find_package(btree 1.0).
+#   MODE=pkg_config        installs and moves the prefix likewise, checks
+#                          what pkg-config says of btree there, and builds
+#                          the caller with g++ app.cpp $(pkg-config --cflags
+#                          --libs btree), as a caller without CMake would.
 #   MODE=add_subdirectory  builds the project in parent/, which adds the
 #                          source tree as a subproject with GoogleTest out of
 #                          reach, links the library and adds a test of its own;
@@ -15,7 +19,9 @@
 # Run as cmake -P, with SOURCE_DIR, WORK (a scratch folder, emptied first),
 # CONFIG, and the outer build's GENERATOR, GENERATOR_PLATFORM, MAKE_PROGRAM,
 # CXX and CXX_FLAGS, so that the caller is built as the library was; and
-# BUILD_DIR for find_package. A failing step shows its own output.
+# BUILD_DIR for find_package and pkg_config, and for pkg_config PKG_CONFIG
+# (the program) and LIBDIR (the install's library folder). A failing step
+# shows its own output.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -139,6 +145,36 @@ elseif(MODE STREQUAL "add_subdirectory")
     endif()
   endforeach()
 
+elseif(MODE STREQUAL "pkg_config")
+  # The caller built as the README shows for a build without CMake, with
+  # pkg-config finding btree.pc in the moved prefix and nowhere else.
+  set(prefix "${WORK}/prefix")
+  set(moved "${WORK}/moved")
+  step("installing ${BUILD_DIR}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+       --config "${CONFIG}")
+  file(RENAME "${prefix}" "${moved}")
+  set(env "${CMAKE_COMMAND}" -E env "PKG_CONFIG_LIBDIR=${moved}/${LIBDIR}/pkgconfig"
+      --unset=PKG_CONFIG_PATH)
+  step("pkg-config --modversion btree" ${env} "${PKG_CONFIG}" --modversion btree)
+  if(NOT step_output STREQUAL "1.0.0\n")
+    message(FATAL_ERROR "pkg-config --modversion btree says [${step_output}], not 1.0.0")
+  endif()
+  step("pkg-config --cflags --libs btree" ${env} "${PKG_CONFIG}" --cflags --libs btree)
+  string(STRIP "${step_output}" flags)
+  # The paths go through the .pc file's own folder (lib/pkgconfig/../..).
+  if(flags MATCHES "^-I([^ ]+) -L([^ ]+) -lbinary_tree$")
+    file(REAL_PATH "${CMAKE_MATCH_1}" include_dir)
+    file(REAL_PATH "${CMAKE_MATCH_2}" lib_dir)
+  endif()
+  if(NOT include_dir STREQUAL "${moved}/include" OR NOT lib_dir STREQUAL "${moved}/${LIBDIR}")
+    message(FATAL_ERROR "pkg-config gives [${flags}], not the folders of the moved prefix ${moved}")
+  endif()
+  file(MAKE_DIRECTORY "${WORK}/caller")
+  step("building the caller with pkg-config's flags" ${env} sh -c
+       "cd \"$3\" && \"$0\" ${CXX_FLAGS} app.cpp $(\"$1\" --cflags --libs btree) -o \"$2\""
+       "${CXX}" "${PKG_CONFIG}" "${WORK}/caller/app" "${SOURCE_DIR}/tests/caller")
+  check_app("${WORK}/caller")
+
 else()
-  message(FATAL_ERROR "MODE is find_package or add_subdirectory, not [${MODE}]")
+  message(FATAL_ERROR "MODE is find_package, add_subdirectory or pkg_config, not [${MODE}]")
 endif()
