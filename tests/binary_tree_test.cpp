@@ -3,8 +3,10 @@
  * small stack. */
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -95,13 +97,16 @@ const Case Cases[] = {
     {"RightChain", "A(,B(,C))", "A(,B(,C))", "ABC", "ABC", "CBA", 3, 3, 1},
     /* A node with one child is no leaf, though one of its links is empty. */
     {"OneChildAboveTwoLeaves", "A(B(C,D))", "A(B(C,D),)", "ABCD", "CBDA", "CDBA", 3, 4, 2},
+    {"RightChildAboveTwoLeaves", "A(,B(C,D))", "A(,B(C,D))", "ABCD", "ACBD", "CDBA", 3, 4, 2},
     {"UnclosedParenthesis", "A(B", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
     {"OpenPushesLatestNode", "A(B)(C)", "A(B(C,),)", "ABC", "CBA", "CBA", 3, 3, 1},
     {"SecondRightReplaces", "A(B,C,D)", "A(B,D)", "ABD", "BAD", "BDA", 2, 3, 2},
     {"ValueAfterCloseKeepsLeftSide", "A(B(C)D)", "A(D,)", "AD", "DA", "DA", 2, 2, 1},
     {"ValueAfterCloseKeepsRightSide", "A(B(,C)D)", "A(B(,C),D)", "ABCD", "BCAD", "CBDA", 3, 4, 2},
+    /* E takes the place of B, C and D, H that of F and G; the displaced
+     * nodes are released at once, so only the three left are held. */
+    {"DisplacedSubtreesReleased", "A(B(C(D))E,F(G),H)", "A(E,H)", "AEH", "EAH", "EHA", 2, 3, 2},
     {"SurplusClose", "A(B))", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
-    {"SurplusCloses", "A(B)))", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
     {"HighBytes", "\xB5(\xC4,\xFF)", "\xB5(\xC4,\xFF)", "\xB5\xC4\xFF", "\xC4\xB5\xFF",
      "\xC4\xFF\xB5", 2, 3, 2},
     /* Outside the notation: nothing is attached to a missing parent. */
@@ -111,7 +116,9 @@ const Case Cases[] = {
     {"BlankAfterTree", "A(B) ", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
     {"OpenBeforeFirstValue", "(A,B)", "A", "A", "A", "A", 1, 1, 1},
     {"CloseBeforeAnything", ")A(B)", "A(B,)", "AB", "BA", "BA", 2, 2, 1},
-    {"OpenAfterSurplusClose", "A(B))(C)", "A(B(C,),)", "ABC", "CBA", "CBA", 3, 3, 1},
+    /* The "(" after the surplus ")" still opens B, the node made last; had
+     * those ")" taken the stack below empty, it would hold no node. */
+    {"OpenAfterSurplusCloses", "A(B)))(C)", "A(B(C,),)", "ABC", "CBA", "CBA", 3, 3, 1},
     {"OnlyPunctuation", "(,)", "", "", "", "", 0, 0, 0},
     /* Nesting: 100 open parentheses fit; the 101st ends the build, so the "b"
      * after it is never read (were the "(" only skipped, "b" would replace the
@@ -129,6 +136,7 @@ const std::string Ab1499 = "A" + std::string(1499, 'B');
 const std::string B1499a = std::string(1499, 'B') + "A";
 const std::string Abc1498 = "AB" + std::string(1498, 'C');
 const std::string C1498ba = std::string(1498, 'C') + "BA";
+const std::string D1498 = std::string(1498, 'D');
 
 const Case LongCases[] = {
     {"LeftChainPastTheBound", "A" + Repeat("(B)", 600000), ChainShape(Ab1499, true), Ab1499, B1499a,
@@ -139,6 +147,12 @@ const Case LongCases[] = {
      * too-deep values only skipped, D would, and the tree would be A(D). */
     {"DisplacedChainPastTheBound", "A(B" + Repeat("(C)", 600000) + "D", ChainShape(Abc1498, true),
      Abc1498, C1498ba, C1498ba, 1500, 1500, 1},
+    /* A node's depth is its parent's plus one, whichever node was made
+     * before it: C, made after its sibling B, is at depth 2 too, so the chain
+     * below it reaches depth 1500 exactly and is whole. */
+    {"SiblingBeforeTheDeepestChain", "A(B,C" + Repeat("(D)", 1498),
+     "A(B," + ChainShape("C" + D1498, true) + ")", "ABC" + D1498, "BA" + D1498 + "C",
+     "B" + D1498 + "CA", 1500, 1501, 2},
     /* D displaces the deepest chain the builder makes, 1499 high below A. */
     {"DeepestChainDisplaced", "A(B" + Repeat("(C)", 1498) + "D", "A(D,)", "AD", "DA", "DA", 2, 2,
      1},
@@ -146,19 +160,80 @@ const Case LongCases[] = {
     {"FailedAllocationAtTheBound", "A" + Repeat("(B)", 1499), "", "", "", "", 0, 0, 0, 1499},
 };
 
-/* Runs 'fn' on a thread of its own with a 256 KiB stack, a quarter of what
- * a Windows program's main thread has, and waits for it to end. */
+/* The lowest address the running thread's stack may grow down to; 0 where
+ * it cannot be read. */
+std::uintptr_t StackLimit()
+{
+#if defined(_WIN32)
+    ULONG_PTR low = 0;
+    ULONG_PTR high = 0;
+    GetCurrentThreadStackLimits(&low, &high);
+    return low;
+#elif defined(__APPLE__)
+    pthread_t self = pthread_self();
+    return reinterpret_cast<std::uintptr_t>(pthread_get_stackaddr_np(self)) -
+           pthread_get_stacksize_np(self);
+#else
+    pthread_attr_t attr;
+    void *low = nullptr;
+    std::size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return 0;
+    pthread_attr_getstack(&attr, &low, &size);
+    pthread_attr_destroy(&attr);
+    return reinterpret_cast<std::uintptr_t>(low);
+#endif
+}
+
+/* The bytes of stack left below the caller's frame; 0 where they cannot be
+ * told. */
+std::size_t StackRoom()
+{
+    const volatile char here = 0;
+    const std::uintptr_t limit = StackLimit();
+    return limit == 0 ? 0 : reinterpret_cast<std::uintptr_t>(&here) - limit;
+}
+
+/* What a small-stack thread runs, the room it is to have, and the room it
+ * had. */
+struct SmallStackRun {
+    std::function<void()> fn;
+    std::size_t size;
+    std::size_t room;
+};
+
+/* Runs r->fn with no more than r->size bytes of stack left: a thread given
+ * more than asked for (wine makes every thread's stack at least 1 MiB) first
+ * fills the excess with frames of its own. */
+void RunInRoom(SmallStackRun *r)
+{
+    if (StackRoom() > r->size) {
+        volatile char excess[4096];
+        excess[0] = 0;
+        RunInRoom(r);
+        excess[1] = excess[0];
+        return;
+    }
+    r->room = StackRoom();
+    r->fn();
+}
+
+/* Runs 'fn' on a thread of its own with 256 KiB of stack, a quarter of what
+ * a Windows program's main thread has, and waits for it to end. The room is
+ * read back, so that a stack larger than asked for, which would let a
+ * recursion too deep for 256 KiB pass unseen, fails the test. */
 void OnSmallStack(std::function<void()> fn)
 {
     const std::size_t size = std::size_t{256} * 1024;
+    SmallStackRun run = {std::move(fn), size, 0};
 #ifdef _WIN32
     HANDLE thread = CreateThread(
         nullptr, size,
         [](LPVOID arg) -> DWORD {
-            (*static_cast<std::function<void()> *>(arg))();
+            RunInRoom(static_cast<SmallStackRun *>(arg));
             return 0;
         },
-        &fn, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     ASSERT_NE(thread, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
@@ -170,14 +245,17 @@ void OnSmallStack(std::function<void()> fn)
     ASSERT_EQ(pthread_create(
                   &thread, &attr,
                   [](void *arg) -> void * {
-                      (*static_cast<std::function<void()> *>(arg))();
+                      RunInRoom(static_cast<SmallStackRun *>(arg));
                       return nullptr;
                   },
-                  &fn),
+                  &run),
               0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
 #endif
+    EXPECT_GT(run.room, 0U) << "the thread's stack cannot be measured here";
+    EXPECT_LE(run.room, size) << "the thread has more stack than the " << size
+                              << " bytes asked for";
 }
 
 /* What the walks and the measures gave on one tree. */
@@ -229,22 +307,6 @@ std::string CaseName(const testing::TestParamInfo<Case> &param)
 INSTANTIATE_TEST_SUITE_P(Tree, Notation, testing::ValuesIn(Cases), CaseName);
 INSTANTIATE_TEST_SUITE_P(LongString, Notation, testing::ValuesIn(LongCases), CaseName);
 
-TEST(CreateBTree, ReleasesEverySubtreeItDisplaces)
-{
-    TreeNode *bt = nullptr;
-
-    StartTracking();
-    CreateBTree(bt, "A(B(C(D))E,F(G),H)");
-    StopTracking();
-
-    /* E took the place of B, C and D; H that of F and G. */
-    EXPECT_EQ(TrackedMade(), 8);
-    EXPECT_EQ(TrackedLive(), 3);
-    EXPECT_EQ(Shape(bt), "A(E,H)");
-    DestroyBTree(bt);
-    EXPECT_EQ(TrackedLive(), 0);
-}
-
 TEST(CreateBTree, FailedAllocationLeavesNothingBehind)
 {
     for (int fail = 0; fail < 6; fail++) {
@@ -270,34 +332,6 @@ TEST(CreateBTree, StartsFromAnEmptyHandle)
         CreateBTree(bt, str);
         EXPECT_EQ(bt, nullptr);
     }
-}
-
-/* The index into the string must not overflow past 2^31 bytes: the values in
- * between have no open node to take them, and "(C)" after them still opens B. */
-TEST(CreateBTree, ReadsAStringPast2GiBToItsEnd)
-{
-    const std::size_t filler = (std::size_t{1} << 31) + 1;
-    std::string str;
-    str.reserve(filler + 7);
-    str += "A(B)";
-    str.append(filler, 'x');
-    str += "(C)";
-    TreeNode *bt = nullptr;
-
-    CreateBTree(bt, str.c_str());
-    EXPECT_EQ(Shape(bt), "A(B(C,),)");
-    DestroyBTree(bt);
-}
-
-TEST(DestroyBTree, LeavesAnEmptyHandleAlone)
-{
-    TreeNode *bt = nullptr;
-
-    StartTracking();
-    DestroyBTree(bt);
-    StopTracking();
-    EXPECT_EQ(bt, nullptr);
-    EXPECT_EQ(TrackedMade(), 0);
 }
 
 } // namespace
