@@ -50,7 +50,7 @@ if(btree_windows_missing)
   message(WARNING "${why}")
   # A test that reports itself skipped, so the summary says so plainly.
   add_test(NAME windows COMMAND ${CMAKE_COMMAND} -E echo "${why}")
-  set_tests_properties(windows PROPERTIES SKIP_REGULAR_EXPRESSION "Windows suite skipped")
+  set_tests_properties(windows PROPERTIES SKIP_REGULAR_EXPRESSION "Windows suite skipped" TIMEOUT 60)
   return()
 endif()
 
@@ -84,15 +84,30 @@ add_test(NAME windows.standalone
   COMMAND ${CMAKE_COMMAND} "-DOBJDUMP=${BTREE_MINGW_OBJDUMP}" "-DEXE=${win}/btree.exe"
           -P "${PROJECT_SOURCE_DIR}/tests/check_standalone.cmake")
 
+# The cross build's programs are those of the current sources: were it not
+# rebuilt with this build, its tests would pass on the old code.
+add_test(NAME windows.current
+  COMMAND ${CMAKE_COMMAND} "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DBUILD_DIR=${win}"
+          -P "${PROJECT_SOURCE_DIR}/tests/check_current.cmake")
+
+# The cross build's tests are part of this build's run: left out, they would
+# fail nothing.
+add_test(NAME windows.joined
+  COMMAND ${CMAKE_COMMAND} "-DCTEST=${CMAKE_CTEST_COMMAND}" "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
+          "-DCROSS_DIR=${win}" "-DCONFIG=$<CONFIG>"
+          -P "${PROJECT_SOURCE_DIR}/tests/check_joined.cmake")
+set_tests_properties(windows.standalone windows.current windows.joined PROPERTIES TIMEOUT 60)
+
 # The cross build's tests (windows.wine_start, windows.binary_tree_test,
-# windows.program_test) join this build's: ctest reads the cross build's test
-# file, which its build makes. Until then a test in their place fails, naming
-# the missing file.
+# windows.long_string_test, windows.program_test) join this build's: ctest
+# reads the cross build's test file, which its build makes. Until then a test
+# in their place fails, naming the missing file.
 set(win_tests "${win}/CTestTestfile.cmake")
 file(WRITE "${PROJECT_BINARY_DIR}/windows-tests.cmake"
   "if(EXISTS \"${win_tests}\")\n"
   "  subdirs(\"${win}\")\n"
   "else()\n"
   "  add_test(windows.tests \"${CMAKE_COMMAND}\" -E cat \"${win_tests}\")\n"
+  "  set_tests_properties(windows.tests PROPERTIES TIMEOUT 60)\n"
   "endif()\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${PROJECT_BINARY_DIR}/windows-tests.cmake")
