@@ -14,6 +14,15 @@
 #include <pthread.h>
 #endif
 
+#ifdef _MSC_VER
+#include <intrin.h>
+#define NOINLINE __declspec(noinline)
+#define FRAME_ADDRESS() _AddressOfReturnAddress()
+#else
+#define NOINLINE __attribute__((noinline))
+#define FRAME_ADDRESS() __builtin_frame_address(0)
+#endif
+
 #include <btree/binary_tree.h>
 #include <gtest/gtest.h>
 
@@ -186,12 +195,13 @@ std::uintptr_t StackLimit()
 }
 
 /* The bytes of stack left below the caller's frame; 0 where they cannot be
- * told. */
-std::size_t StackRoom()
+ * told. The frame's address is taken, not a local's, as AddressSanitizer may
+ * keep locals off the stack; a call of its own gives this its own frame. */
+NOINLINE std::size_t StackRoom()
 {
-    const volatile char here = 0;
     const std::uintptr_t limit = StackLimit();
-    return limit == 0 ? 0 : reinterpret_cast<std::uintptr_t>(&here) - limit;
+    const auto here = reinterpret_cast<std::uintptr_t>(FRAME_ADDRESS());
+    return limit == 0 || here < limit ? 0 : here - limit;
 }
 
 /* What a small-stack thread runs, the room it is to have, and the room it
