@@ -39,11 +39,7 @@ class LongString {
     LongString(const std::string &head, std::size_t filler, const std::string &tail)
         : size_(head.size() + filler + tail.size() + 1)
     {
-        char *s = Map();
-        if (s == nullptr) {
-            Unmap();
-            s = Allocate();
-        }
+        char *s = Make();
         if (s == nullptr)
             return;
         std::memcpy(s, head.data(), head.size());
@@ -89,6 +85,24 @@ class LongString {
     {
         return (size_ + Piece - 1) / Piece;
     }
+
+#if defined(_WIN32) || defined(__linux__)
+    /* The string mapped, or else allocated. */
+    char *Make()
+    {
+        char *s = Map();
+        if (s != nullptr)
+            return s;
+        Unmap();
+        return Allocate();
+    }
+#else
+    char *Make()
+    {
+        return Allocate();
+    }
+    void Unmap() {}
+#endif
 
 #if defined(_WIN32)
     /* The string as views of one 1 MiB section of filler, side by side in a
@@ -200,12 +214,6 @@ class LongString {
     int fd_ = -1;
     char *range_ = nullptr;
     std::size_t range_size_ = 0;
-#else
-    char *Map()
-    {
-        return nullptr;
-    }
-    void Unmap() {}
 #endif
 
     std::size_t size_;
