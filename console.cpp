@@ -8,6 +8,7 @@
 #ifdef _WIN32
 
 #include <cstdlib>
+#include <windows.h>
 
 /* Standard input is in text mode here, so the C runtime has already turned
  * each CR LF into LF. A piped standard output is fully buffered by the C
@@ -19,21 +20,49 @@ void ReadLine(char *str, std::size_t size)
         str[0] = '\0';
 }
 
+/* Ctrl-C and Ctrl-Break while the command interpreter's "pause" waits: they
+ * reach every process on the console, this one too, whose default handling
+ * would end it with STATUS_CONTROL_C_EXIT. The interpreter deals with them as
+ * it does; this program only carries on, as a POSIX caller of system()
+ * ignores SIGINT and SIGQUIT while the command runs. Any other event (the
+ * console closed, the user logging off) goes on to the default handling. */
+static BOOL WINAPI CarryOnAfterCtrlC(DWORD event)
+{
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
 /* The command interpreter's own "pause" shows its text in the console's code
  * page and waits for a key. What the program printed is flushed first, as the
  * C runtime asks of callers of system(), so that a redirected report comes
- * before the interpreter's text. */
+ * before the interpreter's text. The control handler is in place only while
+ * the interpreter runs. */
 void Pause()
 {
     fflush(stdout);
+    (void)SetConsoleCtrlHandler(CarryOnAfterCtrlC, TRUE);
     (void)system("pause");
+    (void)SetConsoleCtrlHandler(CarryOnAfterCtrlC, FALSE);
 }
 
 #else /* POSIX */
 
 #include <cerrno>
+#include <csignal>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
+
+/* A write to a pipe or socket whose reader has gone fails with EPIPE instead
+ * of ending the program with SIGPIPE, for the whole run, as on Windows: the
+ * rest of the report is lost, the wait still waits for its key, and the
+ * program still ends with status 0. Set before main runs, so that no write
+ * of the driver's comes first. */
+static bool IgnoreBrokenPipes()
+{
+    (void)signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+[[maybe_unused]] static const bool BrokenPipesIgnored = IgnoreBrokenPipes();
 
 /* The byte that marks the end of a text file on Windows. */
 static const int CtrlZ = 0x1A;
@@ -85,18 +114,158 @@ static void WaitForByte()
     }
 }
 
+/* The wait on a terminal, shared with the signal handlers below. */
+static struct termios saved; /* the settings found when the wait began */
+static struct termios raw;   /* a copy of them for reading single keys */
+/* Whether the terminal may hold 'raw' now: set before the switch, cleared
+ * after the restore, so that a handler never leaves raw mode behind. */
+static volatile sig_atomic_t raw_on = 0;
+
+/* The signals caught while the wait is in raw mode: those whose default
+ * action ends the program and that a user or the system may send (a
+ * terminal that hangs up, kill, timeout, timers, limits on CPU time and file
+ * size; SIGPIPE is ignored throughout), those that stop it as a job, and
+ * SIGCONT. Beside each, what it was before the wait. */
+static const int Caught[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM,
+                             SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+                             SIGXFSZ, SIGTSTP, SIGTTIN,   SIGTTOU, SIGCONT};
+static const int CaughtCount = sizeof Caught / sizeof Caught[0];
+static struct sigaction previous[CaughtCount];
+static bool replaced[CaughtCount];
+
+/* Switches the terminal to 'raw', unless this program is a job in the
+ * background there: such a job neither changes the terminal nor reads it
+ * (its read stops it, as any job's does, until it is brought back). A
+ * terminal that is not the program's controlling one has no jobs. */
+static void EnterRaw(int when)
+{
+    pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground != -1 && foreground != getpgrp())
+        return;
+    raw_on = 1;
+    if (tcsetattr(STDIN_FILENO, when, &raw) != 0)
+        raw_on = 0;
+}
+
+/* Puts the saved settings back if raw mode may be on. */
+static void LeaveRaw(int when)
+{
+    if (raw_on != 0) {
+        (void)tcsetattr(STDIN_FILENO, when, &saved);
+        raw_on = 0;
+    }
+}
+
+static sigset_t CaughtSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : Caught)
+        sigaddset(&set, sig);
+    return set;
+}
+
+/* Delivers 'sig', which a handler is handling, again with its default action:
+ * the program ends or stops as if it had not been caught, and the caller sees
+ * that in its status. Returns once the program is continued, or at once where
+ * that action does nothing (a stop signal to an orphaned process group). */
+static void RaiseAsDefault(int sig)
+{
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    (void)sigaction(sig, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    (void)sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    (void)raise(sig);
+}
+
+/* The handlers call only async-signal-safe functions and keep errno for the
+ * call they interrupt. Each runs with every caught signal held back. */
+
+static void Catch(int sig, void (*handler)(int))
+{
+    struct sigaction act = {};
+    act.sa_handler = handler;
+    act.sa_mask = CaughtSet();
+    act.sa_flags = SA_RESTART;
+    (void)sigaction(sig, &act, nullptr);
+}
+
+/* A signal that ends the program: the terminal is restored first. */
+static void OnEndingSignal(int sig)
+{
+    LeaveRaw(TCSANOW);
+    RaiseAsDefault(sig);
+}
+
+/* A signal that stops the program: the terminal is restored for whatever
+ * takes it over meanwhile; once continued, the wait goes on in raw mode if
+ * the program is in the foreground. */
+static void OnStoppingSignal(int sig)
+{
+    int error = errno;
+    LeaveRaw(TCSANOW);
+    RaiseAsDefault(sig);
+    Catch(sig, OnStoppingSignal);
+    EnterRaw(TCSANOW);
+    errno = error;
+}
+
+/* Continued, whatever stopped it (SIGSTOP too, which cannot be caught): the
+ * settings a shell set for itself meanwhile are replaced by raw mode again,
+ * if the program is in the foreground. */
+static void OnContinue(int /* sig */)
+{
+    int error = errno;
+    EnterRaw(TCSANOW);
+    errno = error;
+}
+
+/* Installs the handlers. A signal ignored when the program started stays
+ * ignored; SIGCONT is caught in any case, as catching it changes nothing of
+ * the program's being continued. */
+static void CatchSignals()
+{
+    for (int i = 0; i < CaughtCount; i++) {
+        int sig = Caught[i];
+        replaced[i] = false;
+        if (sigaction(sig, nullptr, &previous[i]) != 0)
+            continue;
+        if (sig != SIGCONT && previous[i].sa_handler == SIG_IGN)
+            continue;
+        if (sig == SIGCONT)
+            Catch(sig, OnContinue);
+        else if (sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU)
+            Catch(sig, OnStoppingSignal);
+        else
+            Catch(sig, OnEndingSignal);
+        replaced[i] = true;
+    }
+}
+
+/* Gives every caught signal back what it was before the wait. */
+static void UncatchSignals()
+{
+    for (int i = 0; i < CaughtCount; i++)
+        if (replaced[i])
+            (void)sigaction(Caught[i], &previous[i], nullptr);
+}
+
 /* Stands in for the command interpreter's "pause", with no shell involved.
  *
  * On a terminal, one key press ends the wait: the terminal is switched, on a
  * copy of its settings, to reading single bytes without echo and with the
  * signal keys off, so that Ctrl-C is a key like any other and the settings are
  * always restored before returning. Any bytes left of a key that sends several
- * (an arrow key) are discarded with the restore. When standard input is not a
- * terminal, one byte more or the end of input ends the wait. */
+ * (an arrow key) are discarded with the restore. While it waits, a signal
+ * that ends or stops the program restores the settings first; once continued
+ * in the foreground, the wait is back in raw mode. When standard input is not
+ * a terminal, one byte more or the end of input ends the wait. */
 void Pause()
 {
-    struct termios saved;
-
     fflush(stdout);
     if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved) != 0) {
         fputs(PauseText, stdout);
@@ -106,18 +275,30 @@ void Pause()
         return;
     }
 
-    struct termios raw = saved;
+    raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+
+    /* The handlers and the switch to raw mode (and at the end the restore
+     * and the handlers' removal) happen with the signals held back, so that
+     * one arriving in between finds the terminal and the handlers agreeing. */
+    sigset_t hold = CaughtSet();
+    sigset_t before;
+    (void)sigprocmask(SIG_BLOCK, &hold, &before);
+    CatchSignals();
     /* Raw before the text is shown, so a key pressed on seeing it counts. */
-    (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    EnterRaw(TCSAFLUSH);
+    (void)sigprocmask(SIG_SETMASK, &before, nullptr);
     fputs(PauseText, stdout);
     fflush(stdout);
 
     WaitForByte();
-    (void)tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    (void)sigprocmask(SIG_BLOCK, &hold, &before);
+    LeaveRaw(TCSAFLUSH);
+    UncatchSignals();
+    (void)sigprocmask(SIG_SETMASK, &before, nullptr);
     fputs("\n", stdout);
 }
 

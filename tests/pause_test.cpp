@@ -1,19 +1,31 @@
-/* pause_test.cpp - the wait for a key at the end of a run. On a pseudo-terminal
- * the program waits after its report until a key arrives, ends with status 0
- * whatever the key (Ctrl-C included), ignores keys typed before the wait, and
- * leaves the terminal's settings as it found them. Behind pipes that stay
- * open, the prompt shows before the line is read, the report and the wait
- * text before the wait, and the wait lasts until a byte arrives. */
+/* pause_test.cpp - the wait for a key at the end of a run.
+ *
+ * On a pseudo-terminal, btree runs as a shell's job does: in its own
+ * foreground process group, its parent a stand-in shell in the same session.
+ * It waits after its report until a key arrives, in raw mode on a copy of the
+ * terminal's settings; it ends with status 0 whatever the key (Ctrl-C
+ * included), ignores keys typed before the wait, and leaves the terminal's
+ * settings as it found them. A signal that ends or stops it during the wait
+ * restores the settings first; continued in the foreground it waits in raw
+ * mode again, in the background it leaves the terminal alone. Behind pipes
+ * that stay open, the prompt shows before the line is read, the report and
+ * the wait text before the wait, and the wait lasts until a byte arrives. An
+ * output whose reader has gone changes nothing of the run's end. */
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +33,10 @@
 #include "expected_texts.h"
 
 namespace {
+
+using testing::AssertionFailure;
+using testing::AssertionResult;
+using testing::AssertionSuccess;
 
 /* The report on the line A(B): "Pre-order of bt:AB", "In-order of bt:BA",
  * "Post-order of bt:BA", "Height of bt:2", "Node count of bt:2", "Leaf count
@@ -30,6 +46,170 @@ const std::string ReportOfAB = texts::PreLabel + "AB\n" + texts::InLabel + "BA\n
                                texts::NodesLabel + "2\n" + texts::LeavesLabel + "1\n";
 const std::string &Prompt = texts::Prompt;
 const std::string &PauseText = texts::WaitText;
+
+std::string Why(const char *call)
+{
+    return std::string(call) + ": " + std::strerror(errno);
+}
+
+/* A file descriptor, closed when it goes out of scope. */
+class Fd {
+  public:
+    Fd() = default;
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        Close();
+    }
+    int get() const
+    {
+        return fd_;
+    }
+    void Reset(int fd)
+    {
+        Close();
+        fd_ = fd;
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+/* Every descriptor the tests open is closed in the programs they start, so
+ * that btree gets its three standard descriptors and no others. */
+AssertionResult CloseOnExec(const Fd &fd, const char *what)
+{
+    if (fd.get() < 0)
+        return AssertionFailure() << Why(what);
+    int flags = fcntl(fd.get(), F_GETFD);
+    if (flags < 0 || fcntl(fd.get(), F_SETFD, flags | FD_CLOEXEC) != 0)
+        return AssertionFailure() << Why("fcntl");
+    return AssertionSuccess();
+}
+
+AssertionResult MakePipe(Fd &read_end, Fd &write_end)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return AssertionFailure() << Why("pipe");
+    read_end.Reset(ends[0]);
+    write_end.Reset(ends[1]);
+    AssertionResult ok = CloseOnExec(read_end, "pipe");
+    return ok ? CloseOnExec(write_end, "pipe") : ok;
+}
+
+/* In a child, after fork: makes 'in', 'out' and 'err' its standard
+ * descriptors, closes every other one (those this test inherited too), and
+ * runs btree there, with SIGPIPE and the signal mask as a shell leaves them
+ * (this test ignores SIGPIPE) and no core dumps. */
+[[noreturn]] void ExecBtree(int in, int out, int err)
+{
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        _exit(126);
+    long open_max = sysconf(_SC_OPEN_MAX);
+    if (open_max < 0 || open_max > 65536)
+        open_max = 65536;
+    for (int fd = 3; fd < open_max; fd++)
+        (void)close(fd);
+    (void)signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    (void)sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct rlimit no_core = {0, 0};
+    (void)setrlimit(RLIMIT_CORE, &no_core);
+    execl(BTREE_PROGRAM, BTREE_PROGRAM, static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+/* How a program ended, or stopped, in words. */
+std::string Describe(int status)
+{
+    std::ostringstream s;
+    if (WIFEXITED(status))
+        s << "exited with " << WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        s << "killed by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")";
+    else if (WIFSTOPPED(status))
+        s << "stopped by signal " << WSTOPSIG(status) << " (" << strsignal(WSTOPSIG(status)) << ")";
+    else
+        s << "status " << status;
+    return s.str();
+}
+
+const std::string ExitedWithZero = "exited with 0";
+
+std::string KilledBy(int sig)
+{
+    return "killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+}
+
+std::string StoppedBy(int sig)
+{
+    return "stopped by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+}
+
+/* A child process, killed and reaped when it goes out of scope unless it has
+ * been reaped before, so that a failed check leaves nothing running. */
+class Child {
+  public:
+    Child() = default;
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+
+    /* Forks; returns true in the child. */
+    AssertionResult Fork(bool &in_child)
+    {
+        pid = fork();
+        if (pid < 0)
+            return AssertionFailure() << Why("fork");
+        in_child = pid == 0;
+        return AssertionSuccess();
+    }
+
+    /* How it ended, within ten seconds; "still running" if not. */
+    std::string End()
+    {
+        for (int waited = 0; waited < 10000; waited += 10) {
+            int status = 0;
+            pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                pid = -1;
+                return Describe(status);
+            }
+            if (r < 0)
+                return Why("waitpid");
+            usleep(10000);
+        }
+        return "still running";
+    }
+
+    /* Whether it is still running a fifth of a second from now; one that has
+     * ended is left to be reaped by End. */
+    bool Running() const
+    {
+        usleep(200000);
+        siginfo_t info = {};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
+
+    pid_t pid = -1;
+};
 
 /* Reads what the program prints on 'fd' (a terminal's master side or a pipe)
  * into 'out' until it holds 'wanted', for at most ten seconds. */
@@ -66,41 +246,11 @@ std::string Rest(int fd)
     return out;
 }
 
-/* Waits up to ten seconds for 'pid' to end; kills it if it does not. */
-bool Ended(pid_t pid, int &status)
+AssertionResult WriteAll(int fd, const std::string &bytes)
 {
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return true;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
-}
-
-/* Whether 'pid' is still running a fifth of a second from now; one that has
- * ended is left to be reaped by Ended. */
-bool StillWaiting(pid_t pid)
-{
-    usleep(200000);
-    siginfo_t info = {};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
-}
-
-void ExpectExitedWithZero(pid_t pid)
-{
-    int status = 0;
-    ASSERT_TRUE(Ended(pid, status)) << "still running";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-bool SameSettings(const termios &a, const termios &b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return AssertionFailure() << Why("write");
+    return AssertionSuccess();
 }
 
 /* A line typed into a pipe, and what it is read as. */
@@ -120,35 +270,30 @@ TEST_P(PauseBehindPipes, PromptBeforeTheReadReportBeforeTheWaitWaitUntilAByte)
 {
     /* A program that ended too early would make the writes below raise it. */
     signal(SIGPIPE, SIG_IGN);
-    int in[2];
-    int out[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        execl(BTREE_PROGRAM, BTREE_PROGRAM, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
+    Fd in_read;
+    Fd in_write;
+    Fd out_read;
+    Fd out_write;
+    ASSERT_TRUE(MakePipe(in_read, in_write));
+    ASSERT_TRUE(MakePipe(out_read, out_write));
+    Child btree;
+    bool in_child = false;
+    ASSERT_TRUE(btree.Fork(in_child));
+    if (in_child)
+        ExecBtree(in_read.get(), out_write.get(), STDERR_FILENO);
+    in_read.Close();
+    out_write.Close();
 
     const PipedLine &piped = GetParam();
-    const std::string &line = piped.line;
     std::string got;
-    EXPECT_TRUE(ReadUntil(out[0], got, Prompt)) << "no prompt before the line is typed";
-    ASSERT_EQ(write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    EXPECT_TRUE(ReadUntil(out[0], got, Prompt + ReportOfAB + PauseText))
+    EXPECT_TRUE(ReadUntil(out_read.get(), got, Prompt)) << "no prompt before the line is typed";
+    ASSERT_TRUE(WriteAll(in_write.get(), piped.line));
+    EXPECT_TRUE(ReadUntil(out_read.get(), got, Prompt + ReportOfAB + PauseText))
         << "no report and wait text before the wait";
-    EXPECT_TRUE(StillWaiting(pid));
-    EXPECT_EQ(write(in[1], "x", 1), 1);
-    ExpectExitedWithZero(pid);
-    EXPECT_EQ(Rest(out[0]), "\n");
-
-    close(in[1]);
-    close(out[0]);
+    EXPECT_TRUE(btree.Running());
+    EXPECT_TRUE(WriteAll(in_write.get(), "x"));
+    EXPECT_EQ(btree.End(), ExitedWithZero);
+    EXPECT_EQ(Rest(out_read.get()), "\n");
 }
 
 const PipedLine PipedLines[] = {
@@ -163,72 +308,306 @@ INSTANTIATE_TEST_SUITE_P(Pause, PauseBehindPipes, testing::ValuesIn(PipedLines),
                              return std::string(row.param.name);
                          });
 
+/* As in "btree < file | head -n 1" once head has gone: every write fails, the
+ * run goes on to its end and its status is 0, not death by SIGPIPE. */
+TEST(Pause, ClosedOutputFromAFileEndsWithZero)
+{
+    Fd in;
+    FILE *file = tmpfile();
+    ASSERT_NE(file, nullptr) << Why("tmpfile");
+    in.Reset(dup(fileno(file)));
+    fclose(file);
+    ASSERT_TRUE(CloseOnExec(in, "dup"));
+    ASSERT_TRUE(WriteAll(in.get(), "A(B)\n"));
+    ASSERT_EQ(lseek(in.get(), 0, SEEK_SET), 0) << Why("lseek");
+    Fd out_read;
+    Fd out_write;
+    ASSERT_TRUE(MakePipe(out_read, out_write));
+    out_read.Close();
+
+    Child btree;
+    bool in_child = false;
+    ASSERT_TRUE(btree.Fork(in_child));
+    if (in_child)
+        ExecBtree(in.get(), out_write.get(), STDERR_FILENO);
+    EXPECT_EQ(btree.End(), ExitedWithZero);
+}
+
+/* The terminal's settings, field by field, so that a failed comparison shows
+ * which differ. */
+std::string Describe(const termios &t)
+{
+    std::ostringstream s;
+    s << std::oct << "iflag " << t.c_iflag << " oflag " << t.c_oflag << " cflag " << t.c_cflag
+      << " lflag " << t.c_lflag << std::dec << " speeds " << cfgetispeed(&t) << '/'
+      << cfgetospeed(&t) << " cc" << std::hex;
+    for (cc_t c : t.c_cc)
+        s << ' ' << static_cast<unsigned>(c);
+    return s.str();
+}
+
+/* What the wait is to run with: the settings it found, with single-byte reads
+ * that do not wait for a line, no echo, no signal keys, no flow control and
+ * no CR translation, and nothing else changed. */
+termios RawOf(const termios &found)
+{
+    termios raw = found;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+/* How btree is started on the terminal. */
+struct JobSpec {
+    int in_flags = O_RDWR; /* how its standard input is opened */
+    int out = -1;          /* its standard output, if not the terminal */
+    int ignored = 0;       /* a signal ignored when it starts, as by trap '' */
+    bool own_group = true; /* its own process group, as a shell's job; else
+                            * in the session leader's, an orphaned group */
+};
+
+/* In the stand-in shell's child, after fork: btree, as the job 'spec' asks
+ * for, on the terminal 'tty' (named 'tty_name'). */
+[[noreturn]] void ExecJob(int tty, const char *tty_name, const JobSpec &spec)
+{
+    if (spec.own_group && (setpgid(0, 0) != 0 || tcsetpgrp(tty, getpid()) != 0))
+        _exit(104);
+    (void)signal(SIGTSTP, SIG_DFL);
+    (void)signal(SIGTTIN, SIG_DFL);
+    (void)signal(SIGTTOU, SIG_DFL);
+    if (spec.ignored != 0)
+        (void)signal(spec.ignored, SIG_IGN);
+    int in = tty;
+    if (spec.in_flags != O_RDWR) {
+        in = open(tty_name, spec.in_flags | O_NOCTTY);
+        if (in < 0)
+            _exit(105);
+    }
+    ExecBtree(in, spec.out < 0 ? tty : spec.out, tty);
+}
+
+/* The stand-in shell's work once btree runs as its job 'pid': each change of
+ * btree's state reported on 'events'; on 'control' "f" continues it in the
+ * foreground, "b" in the background; the end of 'control' kills it. */
+[[noreturn]] void ServeJob(pid_t pid, int tty, int control, int events)
+{
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG | WUNTRACED) == pid) {
+            if (write(events, &status, sizeof status) != sizeof status)
+                _exit(107);
+            if (!WIFSTOPPED(status))
+                _exit(0);
+        }
+        struct pollfd p = {control, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0)
+            continue;
+        char command = 0;
+        if (read(control, &command, 1) != 1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            _exit(0);
+        }
+        (void)tcsetpgrp(tty, command == 'f' ? pid : getpgrp());
+        kill(pid, SIGCONT);
+    }
+}
+
+/* In the stand-in shell, after fork: a new session on the terminal
+ * 'tty_name', with btree started in it as a job, its pid reported on
+ * 'events' before ServeJob takes over. */
+[[noreturn]] void RunShell(const char *tty_name, const JobSpec &spec, int control, int events)
+{
+    /* A shell's own job control signals are ignored, so that giving the
+     * terminal to a job and back does not stop it. */
+    (void)signal(SIGTSTP, SIG_IGN);
+    (void)signal(SIGTTIN, SIG_IGN);
+    (void)signal(SIGTTOU, SIG_IGN);
+    if (setsid() < 0)
+        _exit(101);
+    int tty = open(tty_name, O_RDWR | O_NOCTTY);
+    if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0)
+        _exit(102);
+    pid_t pid = fork();
+    if (pid < 0)
+        _exit(103);
+    if (pid == 0)
+        ExecJob(tty, tty_name, spec);
+    if (spec.own_group) {
+        /* As shells do, on both sides: whichever runs first. */
+        (void)setpgid(pid, pid);
+        (void)tcsetpgrp(tty, pid);
+    }
+    if (write(events, &pid, sizeof pid) != sizeof pid)
+        _exit(106);
+    ServeJob(pid, tty, control, events);
+}
+
+/* btree run on a terminal as a shell's job, with the stand-in shell above as
+ * its parent. Going out of scope kills both and reaps the shell. */
+class Job {
+  public:
+    Job() = default;
+    Job(const Job &) = delete;
+    Job &operator=(const Job &) = delete;
+    ~Job()
+    {
+        if (pid > 0 && !ended_)
+            kill(pid, SIGKILL);
+        control_.Close();
+    }
+
+    AssertionResult Start(const std::string &tty_name, const JobSpec &spec = JobSpec())
+    {
+        Fd control_read;
+        Fd events_write;
+        AssertionResult ok = MakePipe(control_read, control_);
+        if (ok)
+            ok = MakePipe(events_, events_write);
+        if (!ok)
+            return ok;
+        bool in_child = false;
+        ok = shell_.Fork(in_child);
+        if (!ok)
+            return ok;
+        if (in_child) {
+            close(control_.get());
+            close(events_.get());
+            RunShell(tty_name.c_str(), spec, control_read.get(), events_write.get());
+        }
+        events_write.Close();
+        if (!Next(&pid, sizeof pid, 10000))
+            return AssertionFailure()
+                   << "the stand-in shell did not start btree: it " << shell_.End();
+        return AssertionSuccess();
+    }
+
+    /* The next change of state within ten seconds: how btree ended or what
+     * stopped it; "none" if nothing changed. */
+    std::string Next()
+    {
+        int status = 0;
+        if (!Next(&status, sizeof status, 10000))
+            return "none";
+        ended_ = !WIFSTOPPED(status);
+        return Describe(status);
+    }
+
+    /* Whether it is still waiting a fifth of a second from now: neither ended
+     * nor stopped. */
+    bool Waiting()
+    {
+        int status = 0;
+        if (!Next(&status, sizeof status, 200))
+            return true;
+        ended_ = !WIFSTOPPED(status);
+        ADD_FAILURE() << "btree " << Describe(status);
+        return false;
+    }
+
+    AssertionResult Signal(int sig) const
+    {
+        if (kill(pid, sig) != 0)
+            return AssertionFailure() << Why("kill");
+        return AssertionSuccess();
+    }
+
+    /* As "fg" and "bg" do: continues it with the terminal given to it, or
+     * kept by the shell. */
+    AssertionResult Foreground()
+    {
+        return WriteAll(control_.get(), "f");
+    }
+    AssertionResult Background()
+    {
+        return WriteAll(control_.get(), "b");
+    }
+
+    pid_t pid = -1;
+
+  private:
+    bool Next(void *into, size_t size, int timeout_ms)
+    {
+        struct pollfd p = {events_.get(), POLLIN, 0};
+        return poll(&p, 1, timeout_ms) > 0 &&
+               read(events_.get(), into, size) == static_cast<ssize_t>(size);
+    }
+
+    Child shell_;
+    Fd control_;
+    Fd events_;
+    bool ended_ = false;
+};
+
 /* A pseudo-terminal for the program to run on, and the checks that it leaves
  * the terminal as it found it. */
 class Terminal : public testing::Test {
   protected:
     void SetUp() override
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        slave_name = ptsname(master);
+        master.Reset(posix_openpt(O_RDWR | O_NOCTTY));
+        ASSERT_TRUE(CloseOnExec(master, "posix_openpt"));
+        ASSERT_EQ(grantpt(master.get()), 0) << Why("grantpt");
+        ASSERT_EQ(unlockpt(master.get()), 0) << Why("unlockpt");
+        const char *name = ptsname(master.get());
+        ASSERT_NE(name, nullptr) << Why("ptsname");
+        slave_name = name;
         /* Held open to set and read the terminal's settings around the run. */
-        slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(slave, 0);
-        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        slave.Reset(open(slave_name.c_str(), O_RDWR | O_NOCTTY));
+        ASSERT_TRUE(CloseOnExec(slave, "open"));
+        ASSERT_EQ(tcgetattr(slave.get(), &before), 0) << Why("tcgetattr");
     }
 
-    void TearDown() override
+    std::string Settings()
     {
-        close(slave);
-        close(master);
+        termios now = {};
+        if (tcgetattr(slave.get(), &now) != 0)
+            return Why("tcgetattr");
+        return Describe(now);
     }
 
-    /* Starts btree with the terminal as its controlling terminal, so that a
-     * Ctrl-C there would reach it as a signal if the program let it. The
-     * terminal is its standard error, and its standard output unless 'out'
-     * is another file descriptor; its standard input is the terminal opened
-     * with 'in_flags'. */
-    pid_t Start(int in_flags = O_RDWR, int out = -1)
+    /* Whether the terminal comes to hold 'wanted' within ten seconds. */
+    AssertionResult SettingsBecome(const termios &wanted)
     {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setsid();
-            int fd = open(slave_name.c_str(), O_RDWR);
-            int in_fd = in_flags == O_RDWR ? fd : open(slave_name.c_str(), in_flags);
-            if (fd < 0 || in_fd < 0)
-                _exit(127);
-            dup2(in_fd, 0);
-            dup2(out < 0 ? fd : out, 1);
-            dup2(fd, 2);
-            execl(BTREE_PROGRAM, BTREE_PROGRAM, static_cast<char *>(nullptr));
-            _exit(127);
+        std::string now;
+        for (int waited = 0; waited < 10000; waited += 10) {
+            now = Settings();
+            if (now == Describe(wanted))
+                return AssertionSuccess();
+            usleep(10000);
         }
-        return pid;
+        return AssertionFailure() << "the terminal holds\n  " << now << "\nnot\n  "
+                                  << Describe(wanted);
+    }
+
+    AssertionResult SetSettings(const termios &t)
+    {
+        if (tcsetattr(slave.get(), TCSANOW, &t) != 0)
+            return AssertionFailure() << Why("tcsetattr");
+        return AssertionSuccess();
     }
 
     void ExpectLeftAsFound()
     {
-        termios after;
-        ASSERT_EQ(tcgetattr(slave, &after), 0);
-        EXPECT_TRUE(SameSettings(before, after));
+        EXPECT_EQ(Settings(), Describe(before));
         /* Nothing of a key is left behind for whatever reads the terminal
          * next (with VMIN 0 an empty terminal reads as 0 bytes). */
-        ASSERT_EQ(fcntl(slave, F_SETFL, O_NONBLOCK), 0);
+        ASSERT_EQ(fcntl(slave.get(), F_SETFL, O_NONBLOCK), 0) << Why("fcntl");
         char left;
-        EXPECT_LE(read(slave, &left, 1), 0);
+        EXPECT_LE(read(slave.get(), &left, 1), 0);
     }
 
-    int master = -1;
-    int slave = -1;
+    Fd master;
+    Fd slave;
     std::string slave_name;
     termios before = {};
 };
 
 struct Wait {
     const char *name;
+    std::string line;  /* typed before the start */
     std::string key;   /* pressed once the wait text shows */
     std::string ahead; /* typed right after the line, before the wait began */
     bool vmin0;        /* the terminal as an earlier program may leave it:
@@ -242,7 +621,7 @@ void PrintTo(const Wait &w, std::ostream *os)
 
 class PauseOnTerminal : public Terminal, public testing::WithParamInterface<Wait> {};
 
-TEST_P(PauseOnTerminal, WaitsForOneKeyAndRestoresTheTerminal)
+TEST_P(PauseOnTerminal, WaitsInRawModeForOneKeyAndRestoresTheTerminal)
 {
     const Wait &w = GetParam();
     if (w.vmin0) {
@@ -250,39 +629,42 @@ TEST_P(PauseOnTerminal, WaitsForOneKeyAndRestoresTheTerminal)
         left.c_lflag &= ~static_cast<tcflag_t>(ICANON);
         left.c_cc[VMIN] = 0;
         left.c_cc[VTIME] = 0;
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &left), 0);
-        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        ASSERT_TRUE(SetSettings(left));
+        ASSERT_EQ(tcgetattr(slave.get(), &before), 0) << Why("tcgetattr");
     }
     /* Typed before the start, so that the line is there for a read that
      * does not wait, and whatever is typed ahead comes before the wait. */
-    const std::string typed = "A(B)\n" + w.ahead;
-    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    pid_t pid = Start();
-    ASSERT_GE(pid, 0);
+    ASSERT_TRUE(WriteAll(master.get(), w.line + w.ahead));
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name));
 
     std::string out;
-    ASSERT_TRUE(ReadUntil(master, out, PauseText)) << out;
-    EXPECT_TRUE(StillWaiting(pid));
+    ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
+    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    EXPECT_TRUE(btree.Waiting()) << out;
 
-    ASSERT_EQ(write(master, w.key.data(), w.key.size()), static_cast<ssize_t>(w.key.size()));
+    ASSERT_TRUE(WriteAll(master.get(), w.key));
     std::string rest;
-    EXPECT_TRUE(ReadUntil(master, rest, "\r\n"));
-    ExpectExitedWithZero(pid);
+    EXPECT_TRUE(ReadUntil(master.get(), rest, "\r\n"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << out << rest;
     /* The key is not echoed; the line feed after it is all that follows. */
     EXPECT_EQ(rest, "\r\n");
     ExpectLeftAsFound();
 }
 
 const Wait Waits[] = {
-    {"Letter", "x", "", false},           /* a plain key */
-    {"CtrlC", "\x03", "", false},         /* interrupts, if the signal keys are left on */
-    {"CtrlBackslash", "\x1c", "", false}, /* quits, likewise */
-    {"CtrlS", "\x13", "", false},         /* stops output, if flow control is left on */
-    {"ArrowKey", "\x1b[A", "", false},    /* one key, several bytes */
+    {"Letter", "A(B)\n", "x", "", false},           /* a plain key */
+    {"CtrlC", "A(B)\n", "\x03", "", false},         /* interrupts, if the signal keys are left on */
+    {"CtrlBackslash", "A(B)\n", "\x1c", "", false}, /* quits, likewise */
+    {"CtrlS", "A(B)\n", "\x13", "", false},         /* stops output, if flow control is left on */
+    {"ArrowKey", "A(B)\n", "\x1b[A", "", false},    /* one key, several bytes */
     /* Keys pressed while the report was being printed, a whole line and one
      * key more, are not the key the wait asks for. */
-    {"KeysTypedAhead", "x", "yes\nn", false},
-    {"TerminalLeftWithVmin0", "x", "", true},
+    {"KeysTypedAhead", "A(B)\n", "x", "yes\nn", false},
+    /* 99 bytes that build A(B), then the rest of the same line, which the
+     * line read has taken from the terminal but not used: it is not a key. */
+    {"LineOver99Bytes", "A(B)" + std::string(95, ')') + "ZZZ\n", "x", "", false},
+    {"TerminalLeftWithVmin0", "A(B)\n", "x", "", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseOnTerminal, testing::ValuesIn(Waits),
@@ -290,27 +672,194 @@ INSTANTIATE_TEST_SUITE_P(Pause, PauseOnTerminal, testing::ValuesIn(Waits),
                              return std::string(row.param.name);
                          });
 
+/* A signal sent to btree while it waits, and what it does to the run. */
+struct Sent {
+    const char *name;
+    int sig;
+    bool ends;             /* ends the program, as the signal's default does */
+    int ignored = 0;       /* a signal ignored when btree starts */
+    bool own_group = true; /* else btree's process group is orphaned */
+};
+
+void PrintTo(const Sent &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
+class SignalDuringTheWait : public Terminal, public testing::WithParamInterface<Sent> {};
+
+TEST_P(SignalDuringTheWait, EndsAsTheSignalWouldOrWaitsOnTerminalRestoredEither)
+{
+    const Sent &s = GetParam();
+    ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
+    JobSpec spec;
+    spec.ignored = s.ignored;
+    spec.own_group = s.own_group;
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name, spec));
+    std::string out;
+    ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
+    ASSERT_TRUE(SettingsBecome(RawOf(before)));
+
+    ASSERT_TRUE(btree.Signal(s.sig));
+    if (s.ends) {
+        EXPECT_EQ(btree.Next(), KilledBy(s.sig)) << out << Rest(master.get());
+    } else {
+        EXPECT_TRUE(btree.Waiting()) << out << Rest(master.get());
+        EXPECT_TRUE(SettingsBecome(RawOf(before)));
+        ASSERT_TRUE(WriteAll(master.get(), "x"));
+        EXPECT_EQ(btree.Next(), ExitedWithZero) << out << Rest(master.get());
+    }
+    ExpectLeftAsFound();
+}
+
+const Sent Sents[] = {
+    {"Hangup", SIGHUP, true},
+    {"Interrupt", SIGINT, true},
+    {"Quit", SIGQUIT, true},
+    {"Terminate", SIGTERM, true},
+    {"Alarm", SIGALRM, true},
+    {"User1", SIGUSR1, true},
+    {"User2", SIGUSR2, true},
+    {"VirtualTimer", SIGVTALRM, true},
+    {"ProfilingTimer", SIGPROF, true},
+    {"CpuTimeLimit", SIGXCPU, true},
+    {"FileSizeLimit", SIGXFSZ, true},
+    {"WindowResized", SIGWINCH, false},
+    {"BrokenPipe", SIGPIPE, false},
+    /* As under "trap '' HUP" and "trap '' TSTP": ignored it stays. */
+    {"HangupIgnoredAtStart", SIGHUP, false, SIGHUP},
+    {"StopIgnoredAtStart", SIGTSTP, false, SIGTSTP},
+    /* Started as a session's leader, without a shell (say by a terminal
+     * emulator): the kernel does not stop an orphaned process group, so the
+     * wait goes on, in raw mode again. */
+    {"StopOfAnOrphanedGroup", SIGTSTP, false, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pause, SignalDuringTheWait, testing::ValuesIn(Sents),
+                         [](const testing::TestParamInfo<Sent> &row) {
+                             return std::string(row.param.name);
+                         });
+
+/* A signal that stops btree while it waits, and "fg" after it: stopped, the
+ * terminal is as it was before the wait; once the shell has set it as it
+ * likes (here: as before) and continued the job in the foreground, the wait
+ * is in raw mode again and one key ends it. SIGSTOP cannot be caught: the
+ * terminal stays raw while stopped, and SIGCONT brings raw mode back. */
+class StopDuringTheWait : public Terminal, public testing::WithParamInterface<int> {};
+
+TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
+{
+    int sig = GetParam();
+    ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name));
+    std::string out;
+    ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
+    ASSERT_TRUE(SettingsBecome(RawOf(before)));
+
+    ASSERT_TRUE(btree.Signal(sig));
+    ASSERT_EQ(btree.Next(), StoppedBy(sig)) << out << Rest(master.get());
+    EXPECT_TRUE(SettingsBecome(sig == SIGSTOP ? RawOf(before) : before));
+    ASSERT_TRUE(SetSettings(before));
+    ASSERT_TRUE(btree.Foreground());
+    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    EXPECT_TRUE(btree.Waiting());
+    ASSERT_TRUE(WriteAll(master.get(), "x"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << out << Rest(master.get());
+    ExpectLeftAsFound();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pause, StopDuringTheWait,
+                         testing::Values(SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP),
+                         [](const testing::TestParamInfo<int> &row) {
+                             switch (row.param) {
+                             case SIGTSTP:
+                                 return std::string("Tstp");
+                             case SIGTTIN:
+                                 return std::string("Ttin");
+                             case SIGTTOU:
+                                 return std::string("Ttou");
+                             default:
+                                 return std::string("Stop");
+                             }
+                         });
+
+/* Stopped, then "bg", then "fg": in the background the wait neither changes
+ * the terminal, which holds the shell's own settings meanwhile, nor reads it
+ * (it stops as a job that wants the terminal, with SIGTTIN); in the
+ * foreground it waits in raw mode again. */
+TEST_F(Terminal, StoppedThenBackgroundThenForegroundWaitsOnlyInTheForeground)
+{
+    ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name));
+    std::string out;
+    ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
+    ASSERT_TRUE(btree.Signal(SIGTSTP));
+    ASSERT_EQ(btree.Next(), StoppedBy(SIGTSTP)) << out << Rest(master.get());
+
+    /* A shell's line editor, as it reads the next command. */
+    termios shell = before;
+    shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    ASSERT_TRUE(SetSettings(shell));
+    ASSERT_TRUE(btree.Background());
+    ASSERT_EQ(btree.Next(), StoppedBy(SIGTTIN)) << out << Rest(master.get());
+    EXPECT_EQ(Settings(), Describe(shell));
+
+    ASSERT_TRUE(SetSettings(before));
+    ASSERT_TRUE(btree.Foreground());
+    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    EXPECT_TRUE(btree.Waiting());
+    ASSERT_TRUE(WriteAll(master.get(), "x"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << out << Rest(master.get());
+    ExpectLeftAsFound();
+}
+
 /* As in "btree | iconv": the terminal is standard input only. */
 TEST_F(Terminal, OutputPipedOneKeyWithoutEnterEndsTheWaitUnechoed)
 {
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    pid_t pid = Start(O_RDWR, out[1]);
-    ASSERT_GE(pid, 0);
-    close(out[1]);
+    Fd out_read;
+    Fd out_write;
+    ASSERT_TRUE(MakePipe(out_read, out_write));
+    JobSpec spec;
+    spec.out = out_write.get();
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name, spec));
+    out_write.Close();
 
     std::string piped;
-    EXPECT_TRUE(ReadUntil(out[0], piped, Prompt)) << "no prompt before the line is typed";
-    ASSERT_EQ(write(master, "A(B)\n", 5), 5);
-    ASSERT_TRUE(ReadUntil(out[0], piped, Prompt + ReportOfAB + PauseText));
-    EXPECT_TRUE(StillWaiting(pid));
-    ASSERT_EQ(write(master, "x", 1), 1);
-    ExpectExitedWithZero(pid);
-    EXPECT_EQ(Rest(out[0]), "\n");
+    EXPECT_TRUE(ReadUntil(out_read.get(), piped, Prompt)) << "no prompt before the line is typed";
+    ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
+    ASSERT_TRUE(ReadUntil(out_read.get(), piped, Prompt + ReportOfAB + PauseText));
+    EXPECT_TRUE(btree.Waiting());
+    ASSERT_TRUE(WriteAll(master.get(), "x"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero);
+    EXPECT_EQ(Rest(out_read.get()), "\n");
     /* The terminal shows the line as it was typed, and nothing of the key. */
-    EXPECT_EQ(Rest(master), "A(B)\r\n");
+    EXPECT_EQ(Rest(master.get()), "A(B)\r\n");
     ExpectLeftAsFound();
-    close(out[0]);
+}
+
+/* As in "btree | head -n 7" once head has gone, at a terminal: every write
+ * fails, the wait still waits for its key in raw mode, and the run ends with
+ * status 0 and the terminal as it was. */
+TEST_F(Terminal, ClosedOutputStillWaitsForItsKeyAndEndsWithZero)
+{
+    Fd out_read;
+    Fd out_write;
+    ASSERT_TRUE(MakePipe(out_read, out_write));
+    out_read.Close();
+    JobSpec spec;
+    spec.out = out_write.get();
+    ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name, spec));
+    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    EXPECT_TRUE(btree.Waiting());
+    ASSERT_TRUE(WriteAll(master.get(), "x"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << Rest(master.get());
+    ExpectLeftAsFound();
 }
 
 /* A terminal opened for writing only: it is a terminal, its settings can be
@@ -318,11 +867,13 @@ TEST_F(Terminal, OutputPipedOneKeyWithoutEnterEndsTheWaitUnechoed)
  * has gone away fail (EIO). The wait ends instead of retrying for ever. */
 TEST_F(Terminal, AFailingReadEndsTheWait)
 {
-    pid_t pid = Start(O_WRONLY);
-    ASSERT_GE(pid, 0);
+    JobSpec spec;
+    spec.in_flags = O_WRONLY;
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name, spec));
     std::string out;
-    EXPECT_TRUE(ReadUntil(master, out, PauseText + "\r\n")) << out;
-    ExpectExitedWithZero(pid);
+    EXPECT_TRUE(ReadUntil(master.get(), out, PauseText + "\r\n")) << out;
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << out;
     ExpectLeftAsFound();
 }
 
