@@ -61,7 +61,8 @@ class Btree {
     testing::AssertionResult Start()
     {
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        Handle in_read, out_write;
+        Handle in_read;
+        Handle out_write;
         if (!CreatePipe(&in_read.h, &in.h, &inherit, 0) ||
             !CreatePipe(&out.h, &out_write.h, &inherit, 0))
             return testing::AssertionFailure() << Why("CreatePipe");
