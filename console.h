@@ -3,7 +3,12 @@
  * The driver reads one line and, after its report, keeps the console open
  * until a key is pressed. Windows gives both through the C runtime's text mode
  * and the command interpreter's "pause"; elsewhere this layer provides the
- * same behaviour itself. */
+ * same behaviour itself.
+ *
+ * A write to an output whose reader has gone (a pipe into "head") fails
+ * quietly, as it does on Windows, instead of ending the program: on POSIX
+ * systems this layer ignores SIGPIPE from before main starts, for the whole
+ * run, so the driver needs no call of its own for it. */
 
 #ifndef CONSOLE_H
 #define CONSOLE_H
@@ -20,7 +25,18 @@
 void ReadLine(char *str, std::size_t size);
 
 /* Flushes standard output and waits for one key press, showing the console's
- * usual "press any key" text. Returns at once at the end of input. */
+ * usual "press any key" text. Returns at once at the end of input.
+ *
+ * The program ends with its usual status whatever happens during the wait
+ * that the user may take for a key: on Windows, Ctrl-C and Ctrl-Break are
+ * left to the command interpreter and do not end the program. At a POSIX
+ * terminal, which the wait puts into raw mode, the terminal's settings are
+ * restored before any signal ends or stops the program (the signal then
+ * acts as its default action would, so the caller sees it in the status);
+ * continued in the foreground, the wait is in raw mode again; a job in the
+ * background neither reads the terminal nor changes its settings. Signals
+ * ignored when the wait began stay ignored, and the dispositions in place
+ * before it are back when it returns. */
 void Pause();
 
 #endif /* CONSOLE_H */
