@@ -10,10 +10,11 @@
 # no header or library in /usr/include and /usr/lib, and a caller of the
 # library installs btree-dev alone.
 #
-# The documents every package carries are installed here too: on POSIX
-# systems the manual page btree(1) with the program, and in each Debian
-# package's documentation folder its copyright file and the changelog, both
-# compressed as Debian asks (gzip -9n: best compression, no name or time).
+# The documents the packages carry are installed here too, on POSIX systems:
+# the manual page btree(1) with the program, and in each Debian package's
+# documentation folder the README, the copyright file and the changelog. The
+# manual page and the changelog are compressed as Debian asks (gzip -9n: best
+# compression, and no name or time in the header, so they repeat).
 
 set(BTREE_MAINTAINER "btree maintainers <maintainer@btree.invalid>" CACHE STRING
     "Maintainer of the packages, as \"Name <address>\"; the default is a placeholder")
