@@ -230,8 +230,8 @@ void RunInRoom(SmallStackRun *r)
 
 /* Runs 'fn' on a thread of its own with 256 KiB of stack, a quarter of what
  * a Windows program's main thread has, and waits for it to end. The room is
- * read back, so that a stack larger than asked for, which would let a
- * recursion too deep for 256 KiB pass unseen, fails the test. */
+ * read back, so that a thread left with more stack than asked for, which
+ * would let a recursion too deep for 256 KiB pass unseen, fails the test. */
 void OnSmallStack(std::function<void()> fn)
 {
     const std::size_t size = std::size_t{256} * 1024;
