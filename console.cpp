@@ -133,14 +133,33 @@ static const int CaughtCount = sizeof Caught / sizeof Caught[0];
 static struct sigaction previous[CaughtCount];
 static bool replaced[CaughtCount];
 
-/* Switches the terminal to 'raw', unless this program is a job in the
- * background there: such a job neither changes the terminal nor reads it
- * (its read stops it, as any job's does, until it is brought back). A
- * terminal that is not the program's controlling one has no jobs. */
-static void EnterRaw(int when)
+/* Makes 'raw' from 'saved': single bytes without waiting for a line, no
+ * echo, no signal keys, no flow control, no CR translation, and every other
+ * setting as it was. */
+static void MakeRaw()
+{
+    raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+}
+
+/* Whether this program may use the terminal: it is the terminal's
+ * foreground job, or the terminal is not its controlling one and so has no
+ * jobs. */
+static bool InForeground()
 {
     pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    if (foreground != -1 && foreground != getpgrp())
+    return foreground == -1 || foreground == getpgrp();
+}
+
+/* Switches the terminal to 'raw', unless this program is a job in the
+ * background there: such a job neither changes the terminal nor reads it
+ * (its read stops it, as any job's does, until it is brought back). */
+static void EnterRaw(int when)
+{
+    if (!InForeground())
         return;
     raw_on = 1;
     if (tcsetattr(STDIN_FILENO, when, &raw) != 0)
@@ -202,21 +221,28 @@ static void OnEndingSignal(int sig)
 }
 
 /* A signal that stops the program: the terminal is restored for whatever
- * takes it over meanwhile; once continued, the wait goes on in raw mode if
- * the program is in the foreground. */
+ * takes it over meanwhile. Once continued in the foreground, the settings
+ * the shell hands back are the ones to restore from then on (they keep an
+ * stty typed while the program was stopped), and the wait goes on in raw
+ * mode made from them. In the background they are the shell's own, and
+ * are left alone. */
 static void OnStoppingSignal(int sig)
 {
     int error = errno;
     LeaveRaw(TCSANOW);
     RaiseAsDefault(sig);
     Catch(sig, OnStoppingSignal);
+    if (InForeground() && tcgetattr(STDIN_FILENO, &saved) == 0)
+        MakeRaw();
     EnterRaw(TCSANOW);
     errno = error;
 }
 
-/* Continued, whatever stopped it (SIGSTOP too, which cannot be caught): the
- * settings a shell set for itself meanwhile are replaced by raw mode again,
- * if the program is in the foreground. */
+/* Continued, whatever stopped it (SIGSTOP too, which cannot be caught and
+ * leaves the terminal raw while stopped): the settings a shell set for
+ * itself meanwhile are replaced by raw mode again, if the program is in the
+ * foreground. After such a stop the terminal's settings are no longer the
+ * user's own, so the ones saved before stay those to restore. */
 static void OnContinue(int /* sig */)
 {
     int error = errno;
@@ -275,11 +301,7 @@ void Pause()
         return;
     }
 
-    raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    MakeRaw();
 
     /* The handlers and the switch to raw mode (and at the end the restore
      * and the handlers' removal) happen with the signals held back, so that

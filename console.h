@@ -27,16 +27,16 @@ void ReadLine(char *str, std::size_t size);
 /* Flushes standard output and waits for one key press, showing the console's
  * usual "press any key" text. Returns at once at the end of input.
  *
- * The program ends with its usual status whatever happens during the wait
- * that the user may take for a key: on Windows, Ctrl-C and Ctrl-Break are
- * left to the command interpreter and do not end the program. At a POSIX
- * terminal, which the wait puts into raw mode, the terminal's settings are
- * restored before any signal ends or stops the program (the signal then
- * acts as its default action would, so the caller sees it in the status);
- * continued in the foreground, the wait is in raw mode again; a job in the
- * background neither reads the terminal nor changes its settings. Signals
- * ignored when the wait began stay ignored, and the dispositions in place
- * before it are back when it returns. */
+ * Ctrl-C and Ctrl-Break do not end the program: on Windows they are left
+ * to the command interpreter, at a POSIX terminal they are keys. There the
+ * wait puts the terminal into raw mode, and restores its settings before
+ * any signal ends or stops the program (the signal then acts as its
+ * default action would, so the caller sees it in the status). Continued in
+ * the foreground, the wait is in raw mode again, made from the settings the
+ * shell hands back after a caught stop; a job in the background neither
+ * reads the terminal nor changes its settings. Signals ignored when the
+ * wait began stay ignored, and the dispositions in place before it are back
+ * when it returns. */
 void Pause();
 
 #endif /* CONSOLE_H */

@@ -591,7 +591,12 @@ class Terminal : public testing::Test {
 
     void ExpectLeftAsFound()
     {
-        EXPECT_EQ(Settings(), Describe(before));
+        ExpectLeftAs(before);
+    }
+
+    void ExpectLeftAs(const termios &wanted)
+    {
+        EXPECT_EQ(Settings(), Describe(wanted));
         /* Nothing of a key is left behind for whatever reads the terminal
          * next (with VMIN 0 an empty terminal reads as 0 bytes). */
         ASSERT_EQ(fcntl(slave.get(), F_SETFL, O_NONBLOCK), 0) << Why("fcntl");
@@ -742,10 +747,13 @@ INSTANTIATE_TEST_SUITE_P(Pause, SignalDuringTheWait, testing::ValuesIn(Sents),
                          });
 
 /* A signal that stops btree while it waits, and "fg" after it: stopped, the
- * terminal is as it was before the wait; once the shell has set it as it
- * likes (here: as before) and continued the job in the foreground, the wait
- * is in raw mode again and one key ends it. SIGSTOP cannot be caught: the
- * terminal stays raw while stopped, and SIGCONT brings raw mode back. */
+ * terminal is as it was before the wait. The shell then sets it as it likes
+ * (here: as the user's "stty erase ^H" while the job was stopped leaves it)
+ * and continues the job in the foreground: the wait is in raw mode made from
+ * those settings, one key ends it, and they are the ones left behind.
+ * SIGSTOP cannot be caught: the terminal stays raw while stopped, SIGCONT
+ * brings raw mode back, and the settings from before the wait are restored,
+ * the only ones known to be the user's. */
 class StopDuringTheWait : public Terminal, public testing::WithParamInterface<int> {};
 
 TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
@@ -761,13 +769,16 @@ TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
     ASSERT_TRUE(btree.Signal(sig));
     ASSERT_EQ(btree.Next(), StoppedBy(sig)) << out << Rest(master.get());
     EXPECT_TRUE(SettingsBecome(sig == SIGSTOP ? RawOf(before) : before));
-    ASSERT_TRUE(SetSettings(before));
+    termios changed = before;
+    changed.c_cc[VERASE] = '\b';
+    ASSERT_TRUE(SetSettings(changed));
     ASSERT_TRUE(btree.Foreground());
-    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    const termios &users = sig == SIGSTOP ? before : changed;
+    EXPECT_TRUE(SettingsBecome(RawOf(users)));
     EXPECT_TRUE(btree.Waiting());
     ASSERT_TRUE(WriteAll(master.get(), "x"));
     EXPECT_EQ(btree.Next(), ExitedWithZero) << out << Rest(master.get());
-    ExpectLeftAsFound();
+    ExpectLeftAs(users);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pause, StopDuringTheWait,
