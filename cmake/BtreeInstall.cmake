@@ -11,8 +11,15 @@ include(CMakePackageConfigHelpers)
 
 set(btree_package_dir "${CMAKE_INSTALL_LIBDIR}/cmake/btree")
 
-install(TARGETS btree
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+# The program installs when asked for (BTREE_INSTALL, on for btree built on
+# its own). The library's rules stand whenever the library is built: a
+# parent project that installs and exports a target of its own linking
+# btree::binary_tree needs the library in an export set to generate, and its
+# callers need the library, header and package installed beside its own.
+if(BTREE_INSTALL)
+  install(TARGETS btree
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+endif()
 install(TARGETS binary_tree EXPORT btreeTargets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development)
 install(FILES "${PROJECT_BINARY_DIR}/include/btree/binary_tree.h"

@@ -14,7 +14,8 @@
 #                          that only its own test is listed, that the library
 #                          gives its callers its one header alone, and that
 #                          btree wrote nothing in the parent's build folder
-#                          outside its own binary folder.
+#                          outside its own binary folder; then installs the
+#                          parent, whose exported library links btree's.
 #
 # Run as cmake -P, with SOURCE_DIR, WORK (a scratch folder, emptied first),
 # CONFIG, and the outer build's GENERATOR, GENERATOR_PLATFORM, MAKE_PROGRAM,
@@ -24,6 +25,26 @@
 # shows its own output.
 
 cmake_minimum_required(VERSION 3.25)
+
+# A build with no build type (a single-config build configured without
+# CMAKE_BUILD_TYPE) has an empty CONFIG: the steps then name none, as
+# --config "" is refused.
+set(config_args "")
+set(build_type_args "")
+if(CONFIG)
+  set(config_args --config "${CONFIG}")
+  set(build_type_args "-DCMAKE_BUILD_TYPE=${CONFIG}")
+endif()
+
+# Fails unless the path 'path' lies in the folder 'dir'. Compared as paths,
+# not as a pattern, so a folder whose name holds a regex character (a clone
+# in "c++/btree", say) is no different.
+function(expect_inside path dir what)
+  cmake_path(IS_PREFIX dir "${path}" NORMALIZE inside)
+  if(NOT inside)
+    message(FATAL_ERROR "${what} is ${path}, outside ${dir}")
+  endif()
+endfunction()
 
 # What the caller prints for A(B(D,E),C(F)).
 set(expected "ABDECF\nDBEAFC\nDEBFCA\n3 6 3\n")
@@ -39,7 +60,7 @@ endfunction()
 # Configures and builds the project in 'source' into 'binary' with the outer
 # build's tools and configuration, and any further -D arguments.
 function(configure_and_build source binary)
-  set(args -S "${source}" -B "${binary}" -G "${GENERATOR}" "-DCMAKE_BUILD_TYPE=${CONFIG}")
+  set(args -S "${source}" -B "${binary}" -G "${GENERATOR}" ${build_type_args})
   if(GENERATOR_PLATFORM)
     list(APPEND args -A "${GENERATOR_PLATFORM}")
   endif()
@@ -51,14 +72,18 @@ function(configure_and_build source binary)
   endif()
   step("configuring ${source}" "${CMAKE_COMMAND}" ${args} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
        ${ARGN})
-  step("building ${source}" "${CMAKE_COMMAND}" --build "${binary}" --config "${CONFIG}")
+  step("building ${source}" "${CMAKE_COMMAND}" --build "${binary}" ${config_args})
 endfunction()
 
 # Runs the caller built in 'binary' and compares what it prints with the
 # expected bytes. A Windows program writes a line feed as CR LF.
 function(check_app binary)
   set(app "")
-  foreach(candidate "${binary}/app${EXE_SUFFIX}" "${binary}/${CONFIG}/app${EXE_SUFFIX}")
+  set(candidates "${binary}/app${EXE_SUFFIX}")
+  if(CONFIG)
+    list(APPEND candidates "${binary}/${CONFIG}/app${EXE_SUFFIX}")
+  endif()
+  foreach(candidate IN LISTS candidates)
     if(EXISTS "${candidate}")
       set(app "${candidate}")
       break()
@@ -89,7 +114,7 @@ if(MODE STREQUAL "find_package")
   set(prefix "${WORK}/prefix")
   set(moved "${WORK}/moved")
   step("installing ${BUILD_DIR}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
-       --config "${CONFIG}")
+       ${config_args})
   check_header_folder("${prefix}/include")
   if(NOT EXISTS "${prefix}/bin/btree${EXE_SUFFIX}")
     message(FATAL_ERROR "the install put no bin/btree${EXE_SUFFIX}:\n${step_output}")
@@ -98,9 +123,8 @@ if(MODE STREQUAL "find_package")
   file(RENAME "${prefix}" "${moved}")
   configure_and_build("${SOURCE_DIR}/tests/caller" "${WORK}/caller" "-DCMAKE_PREFIX_PATH=${moved}")
   file(STRINGS "${WORK}/caller/CMakeCache.txt" found REGEX "^btree_DIR:")
-  if(NOT found MATCHES "^btree_DIR:PATH=${moved}/")
-    message(FATAL_ERROR "the caller found btree elsewhere than in ${moved}: ${found}")
-  endif()
+  string(REGEX REPLACE "^btree_DIR:[A-Z]*=" "" found "${found}")
+  expect_inside("${found}" "${moved}" "the btree package the caller found")
   check_app("${WORK}/caller")
 
 elseif(MODE STREQUAL "add_subdirectory")
@@ -135,23 +159,52 @@ elseif(MODE STREQUAL "add_subdirectory")
   # btree/, the subproject's binary folder.
   set(generated "CMakeCache\\.txt|CMakeFiles|cmake_install\\.cmake|CTestTestfile\\.cmake|Testing"
       "Makefile|build(-[A-Za-z]+)?\\.ninja|\\.ninja_(deps|log)|compile_commands\\.json"
-      "[^/]*\\.(sln|vcxproj|vcxproj\\.filters)|x64|app\\.dir"
-      "Debug|Release|RelWithDebInfo|MinSizeRel|${CONFIG}")
+      "[^/]*\\.(sln|vcxproj|vcxproj\\.filters)|x64|app\\.dir|parent_tree\\.dir"
+      "Debug|Release|RelWithDebInfo|MinSizeRel")
+  if(CONFIG)
+    list(APPEND generated "${CONFIG}")
+  endif()
+  string(REPLACE "." "\\." exe "app${EXE_SUFFIX}")
+  list(APPEND generated "${exe}|app\\.pdb|(lib)?parent_tree\\.(a|lib)|btree-includes\\.txt|btree")
   string(JOIN "|" generated ${generated})
   file(GLOB entries RELATIVE "${parent}" "${parent}/*" "${parent}/.*")
   foreach(entry IN LISTS entries)
-    if(NOT entry MATCHES "^(${generated}|app${EXE_SUFFIX}|app\\.pdb|btree-includes\\.txt|btree)$")
+    if(NOT entry MATCHES "^(${generated})$")
       message(FATAL_ERROR "${parent}/${entry} is not the parent's: btree wrote outside its folder")
     endif()
   endforeach()
 
+  # The parent's install holds its exported library and, for its callers,
+  # btree's library and CMake package, which its export refers to; but no
+  # btree program, which it did not ask for.
+  set(prefix "${WORK}/parent-prefix")
+  step("installing ${parent}" "${CMAKE_COMMAND}" --install "${parent}" --prefix "${prefix}"
+       ${config_args})
+  file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${prefix}" "${prefix}/*")
+  foreach(wanted "lib/cmake/parent/parentTargets.cmake" "[^;]*/cmake/btree/btreeConfig.cmake"
+          "[^;]*/(lib)?binary_tree\\.(a|lib)" "include/btree/binary_tree.h")
+    if(NOT installed MATCHES "(^|;)${wanted}(;|$)")
+      message(FATAL_ERROR "the parent's install lacks ${wanted}; it holds:\n${installed}")
+    endif()
+  endforeach()
+  if(installed MATCHES "(^|;)bin/")
+    message(FATAL_ERROR "the parent's install holds a btree program:\n${installed}")
+  endif()
+
 elseif(MODE STREQUAL "pkg_config")
+  # pkg-config writes a blank in a path as "\ ", which the shell's $(...)
+  # does not undo: no caller can build so from a prefix with a blank in it.
+  if(WORK MATCHES " ")
+    message("pkg_config skipped: pkg-config's flags cannot name the folder ${WORK}, "
+            "which holds a blank, through a shell")
+    return()
+  endif()
   # The caller built as the README shows for a build without CMake, with
   # pkg-config finding btree.pc in the moved prefix and nowhere else.
   set(prefix "${WORK}/prefix")
   set(moved "${WORK}/moved")
   step("installing ${BUILD_DIR}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
-       --config "${CONFIG}")
+       ${config_args})
   file(RENAME "${prefix}" "${moved}")
   set(env "${CMAKE_COMMAND}" -E env "PKG_CONFIG_LIBDIR=${moved}/${LIBDIR}/pkgconfig"
       --unset=PKG_CONFIG_PATH)
