@@ -14,6 +14,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -44,6 +46,8 @@ namespace {
 const int TimeLimitMs = 60000;
 
 struct Result {
+    bool started;    /* whether it was started at all: false when the run
+                      * failed before (its failure says why) */
     bool ended;      /* whether it ended by itself in time */
     bool exited;     /* whether it ended through exit, not by a signal (on
                       * Windows a crash shows in the status instead) */
@@ -153,27 +157,46 @@ struct Child {
     }
 
     /* Starts the command 'line' with the three files as its standard ones, in
-     * a job of its own. CreateProcess may change the command line it is
-     * given, hence the copy. */
+     * a job of its own. The child inherits those three handles alone, named
+     * in a handle list: left to itself, CreateProcess passes on every
+     * inheritable handle of the test's. CreateProcess may change the command
+     * line it is given, hence the copy. */
     bool Start(std::string line)
     {
-        STARTUPINFOA start = {};
-        start.cb = sizeof start;
-        start.dwFlags = STARTF_USESTDHANDLES;
-        start.hStdInput = in;
-        start.hStdOutput = out;
-        start.hStdError = err;
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        std::vector<char> room(size);
+        auto *attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(room.data());
+        if (InitializeProcThreadAttributeList(attributes, 1, 0, &size) == 0) {
+            ADD_FAILURE() << "cannot make the child's attribute list (" << LastError() << ")";
+            return false;
+        }
+        HANDLE inherited[] = {in, out, err};
+        bool started = false;
+        STARTUPINFOEXA start = {};
+        start.StartupInfo.cb = sizeof start;
+        start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        start.StartupInfo.hStdInput = in;
+        start.StartupInfo.hStdOutput = out;
+        start.StartupInfo.hStdError = err;
+        start.lpAttributeList = attributes;
         job = CreateJobObjectA(nullptr, nullptr);
         if (job == nullptr) {
             ADD_FAILURE() << "cannot make a job (" << LastError() << ")";
-            return false;
-        }
-        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                           nullptr, &start, &process) == 0) {
+        } else if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                             inherited, sizeof inherited, nullptr, nullptr) == 0) {
+            ADD_FAILURE() << "cannot name the handles the child inherits (" << LastError() << ")";
+        } else if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                  CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                  &start.StartupInfo, &process) == 0) {
             process = {};
             ADD_FAILURE() << "cannot start " << line << " (" << LastError() << ")";
-            return false;
+        } else {
+            started = true;
         }
+        DeleteProcThreadAttributeList(attributes);
+        if (!started)
+            return false;
         if (AssignProcessToJobObject(job, process.hProcess) == 0) {
             ADD_FAILURE() << "cannot put the child in its job (" << LastError() << ")";
             return false;
@@ -235,7 +258,7 @@ std::string ReadBack(HANDLE h, const char *what)
  * hung. */
 Result RunCommand(const std::string &input, const std::string &line)
 {
-    Result r = {false, false, 0, "", ""};
+    Result r = {false, false, false, 0, "", ""};
     Child c;
     if (!MakeFolder() || !c.MakeFile("bti", c.in) || !c.MakeFile("bto", c.out) ||
         !c.MakeFile("bte", c.err))
@@ -249,11 +272,12 @@ Result RunCommand(const std::string &input, const std::string &line)
     }
     if (!c.Start(line))
         return r;
+    r.started = true;
     c.Wait(TimeLimitMs, r);
     if (!r.ended) {
         if (TerminateJobObject(c.job, 1) == 0)
             ADD_FAILURE() << "cannot end the hung child (" << LastError() << ")";
-        Result ended = {false, false, 0, "", ""};
+        Result ended = {false, false, false, 0, "", ""};
         c.Wait(TimeLimitMs, ended);
     }
     r.out = ReadBack(c.out, "standard output");
@@ -329,8 +353,10 @@ std::string ErrnoText()
 /* One run of the program as a child: its three standard files, made in the
  * test's folder and unlinked at once (so that nothing is left there however
  * the test ends), and the process, killed and reaped if it still runs when
- * the run is given up. The files are closed on exec, so btree gets its three
- * standard descriptors and no other. */
+ * the run is given up. The child gets its three standard descriptors and no
+ * other: the test's files are closed on exec, and every other descriptor the
+ * test holds, inherited ones included (ctest's log, say), is closed in the
+ * child before it runs. */
 struct Child {
     int in = -1;
     int out = -1;
@@ -361,7 +387,10 @@ struct Child {
         pid = -1;
     }
 
-    /* Makes a file of the test's own, already unlinked, in 'fd'. */
+    /* Makes a file of the test's own, already unlinked, in 'fd'. It is
+     * given a descriptor above the standard three, which the test may have
+     * been started without: one of them would be overwritten when the child
+     * gets its own. */
     static bool MakeFile(const char *role, int &fd)
     {
         std::string path = std::string(BTREE_TEST_FILES) + "/" + role + "-XXXXXX";
@@ -370,11 +399,46 @@ struct Child {
             ADD_FAILURE() << "cannot make a file in " << BTREE_TEST_FILES << ": " << ErrnoText();
             return false;
         }
-        if (unlink(path.c_str()) != 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
-            ADD_FAILURE() << "cannot unlink " << path << " or close it on exec: " << ErrnoText();
+        if (unlink(path.c_str()) != 0) {
+            ADD_FAILURE() << "cannot unlink " << path << ": " << ErrnoText();
+            return false;
+        }
+        if (fd < 3) {
+            int above = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            close(fd);
+            fd = above;
+        }
+        if (fd < 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+            ADD_FAILURE() << "cannot keep " << path << " from the child: " << ErrnoText();
             return false;
         }
         return true;
+    }
+
+    /* Adds to 'files' the closing of every descriptor above the standard
+     * three: in one action where the C library has one (glibc 2.34 and
+     * later), else one for each descriptor the test has open now, as its
+     * descriptor folder lists them. */
+    static int CloseTheRest(posix_spawn_file_actions_t &files)
+    {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        return posix_spawn_file_actions_addclosefrom_np(&files, 3);
+#else
+        DIR *dir = opendir("/proc/self/fd");
+        if (dir == nullptr)
+            dir = opendir("/dev/fd");
+        if (dir == nullptr)
+            return errno;
+        int e = 0;
+        for (const dirent *entry = readdir(dir); entry != nullptr && e == 0; entry = readdir(dir)) {
+            char *end = nullptr;
+            long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && fd >= 3 && fd != dirfd(dir))
+                e = posix_spawn_file_actions_addclose(&files, static_cast<int>(fd));
+        }
+        closedir(dir);
+        return e;
+#endif
     }
 
     /* Starts the command 'args' (a program's path and its arguments) with
@@ -394,7 +458,8 @@ struct Child {
         argv.push_back(nullptr);
         if ((e = posix_spawn_file_actions_adddup2(&files, in, 0)) != 0 ||
             (e = posix_spawn_file_actions_adddup2(&files, out, 1)) != 0 ||
-            (e = posix_spawn_file_actions_adddup2(&files, err, 2)) != 0)
+            (e = posix_spawn_file_actions_adddup2(&files, err, 2)) != 0 ||
+            (e = CloseTheRest(files)) != 0)
             ADD_FAILURE() << "cannot set up the child's files: " << std::strerror(e);
         else if ((e = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ)) != 0)
             ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(e);
@@ -459,7 +524,7 @@ std::string ReadBack(int fd, const char *what)
  * one still running then is killed and counted as hung. */
 Result RunCommand(const std::string &input, const std::vector<std::string> &args)
 {
-    Result r = {false, false, 0, "", ""};
+    Result r = {false, false, false, 0, "", ""};
     Child c;
     if (!MakeFolder() || !Child::MakeFile("in", c.in) || !Child::MakeFile("out", c.out) ||
         !Child::MakeFile("err", c.err))
@@ -480,6 +545,7 @@ Result RunCommand(const std::string &input, const std::vector<std::string> &args
     }
     if (!c.Start(args))
         return r;
+    r.started = true;
     c.Wait(r);
     c.Stop();
     r.out = ReadBack(c.out, "standard output");
@@ -501,6 +567,7 @@ Result Run(const std::string &input)
 void ExpectRun(const std::string &input, const std::string &expected)
 {
     Result r = Run(input);
+    ASSERT_TRUE(r.started) << "not run: the harness failed before it could start it";
     SCOPED_TRACE(ErrorText(r));
     ASSERT_TRUE(r.ended) << "still running at the end of its input";
     ASSERT_TRUE(r.exited) << "ended by a signal";
@@ -518,21 +585,79 @@ void ExpectRun(const std::string &input, const std::string &expected)
 #endif
 }
 
-/* The harness itself: a child's exit status and standard error come back as
- * the child gave them, so that no check of them passes by the harness's
- * fault. */
-TEST(Harness, ReturnsTheChildsStatusAndStandardError)
-{
+/* The harness itself: a child's exit status, its end by a signal and its
+ * standard error come back as the child gave them, and the child holds no
+ * descriptor of the test's but its standard three, so that no check of a
+ * run passes or fails by the harness's fault. */
+struct HarnessCase {
+    const char *name;
 #ifdef _WIN32
-    Result r = RunCommand("", "cmd.exe /c \"echo oops 1>&2 & exit 3\"");
+    std::string command;
 #else
-    Result r = RunCommand("", {"/bin/sh", "-c", "echo oops >&2; exit 3"});
+    std::vector<std::string> command;
 #endif
-    ASSERT_TRUE(r.ended);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("oops"), std::string::npos) << ErrorText(r);
+    bool exited;     /* whether it is to end through exit */
+    long status;     /* its exit status then */
+    const char *out; /* its whole standard output, or nullptr for any */
+    const char *err; /* a text its standard error holds, or nullptr */
+};
+
+void PrintTo(const HarnessCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+const HarnessCase HarnessCases[] = {
+#ifdef _WIN32
+    {"StatusAndStandardError", "cmd.exe /c \"echo oops 1>&2 & exit 3\"", true, 3, nullptr, "oops"},
+#else
+    {"StatusAndStandardError",
+     {"/bin/sh", "-c", "echo oops >&2; exit 3"},
+     true,
+     3,
+     nullptr,
+     "oops"},
+    {"DeathByASignal", {"/bin/sh", "-c", "kill -SEGV $$"}, false, 0, nullptr, nullptr},
+    /* ls lists the descriptors it holds: the three standard ones and the
+     * folder it reads, the lowest free one; any other is the test's. */
+    {"OnlyTheStandardDescriptors", {"/bin/ls", "/dev/fd/"}, true, 0, "0\n1\n2\n3\n", nullptr},
+#endif
+};
+
+class Harness : public testing::TestWithParam<HarnessCase> {};
+
+TEST_P(Harness, ReturnsWhatTheChildDid)
+{
+    const HarnessCase &c = GetParam();
+#ifdef _WIN32
+    Result r = RunCommand("", c.command);
+#else
+    /* A descriptor of the test's that a child could inherit, as it could
+     * ctest's log. */
+    int extra = open("/dev/null", O_RDONLY);
+    ASSERT_GE(extra, 0) << ErrnoText();
+    Result r = RunCommand("", c.command);
+    close(extra);
+#endif
+    ASSERT_TRUE(r.started);
+    SCOPED_TRACE(ErrorText(r));
+    ASSERT_TRUE(r.ended);
+    ASSERT_EQ(r.exited, c.exited);
+    if (c.exited) {
+        EXPECT_EQ(r.status, c.status);
+    }
+    if (c.out != nullptr) {
+        EXPECT_EQ(r.out, c.out);
+    }
+    if (c.err != nullptr) {
+        EXPECT_NE(r.err.find(c.err), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Harness, Harness, testing::ValuesIn(HarnessCases),
+                         [](const testing::TestParamInfo<HarnessCase> &test) {
+                             return std::string(test.param.name);
+                         });
 
 struct Case {
     const char *name;
@@ -613,7 +738,7 @@ TEST(Program, BehindPipesPromptsBeforeTheReadAndReportsBeforeThePause)
     CloseHandle(c.out);
     c.in = c.out = INVALID_HANDLE_VALUE;
 
-    Result r = {false, false, 0, "", ""};
+    Result r = {false, false, false, 0, "", ""};
     std::string got;
     EXPECT_TRUE(ReadUntil(c.from_child, got, TextMode(texts::Prompt)))
         << "no prompt before the line is typed";
@@ -639,7 +764,8 @@ TEST(Program, BehindPipesPromptsBeforeTheReadAndReportsBeforeThePause)
     ReadUntil(c.from_child, got, "the end of the pipe");
     EXPECT_EQ(got, TextMode(report) + InterpreterPause());
     if (HasFailure())
-        ADD_FAILURE() << ErrorText(Result{true, true, 0, "", ReadBack(c.err, "standard error")});
+        ADD_FAILURE() << ErrorText(
+            Result{true, true, true, 0, "", ReadBack(c.err, "standard error")});
 }
 
 #endif
