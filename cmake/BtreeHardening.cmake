@@ -3,6 +3,11 @@
 # string checks, full RELRO with immediate binding, and position-independent
 # code linked as PIE. GCC and Clang on ELF systems only.
 #
+# Debian's -Werror=format-security is a plain warning here: our own builds
+# make every warning an error anyway (BtreeWarnings), and in a parent's
+# build, or with warnings as errors turned off, it must stay a warning. All
+# of it is private to our targets: none of it reaches a caller's code.
+#
 # Fortification works only in optimised builds (glibc warns otherwise, which
 # -Werror would turn into a failure), so it is left out of Debug builds and of
 # builds with no build type.
@@ -17,7 +22,7 @@ function(btree_hardening target)
   set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
   # -U first: some compilers (Ubuntu's) define a level of their own.
   target_compile_options(${target} PRIVATE
-    -fstack-protector-strong -Wformat -Werror=format-security
+    -fstack-protector-strong -Wformat -Wformat-security
     "$<${optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
   target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
 endfunction()

@@ -74,6 +74,7 @@ ExternalProject_Add(windows_build
     "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
     -DCMAKE_BUILD_TYPE=Release
     -DBTREE_TESTS=ON
+    "-DBTREE_WARNINGS_AS_ERRORS=${BTREE_WARNINGS_AS_ERRORS}"
     "-DBTREE_WINE=${BTREE_WINE}"
     "-DFETCHCONTENT_SOURCE_DIR_GOOGLETEST=${btree_gtest_source}"
   INSTALL_COMMAND ""
@@ -96,7 +97,18 @@ add_test(NAME windows.joined
   COMMAND ${CMAKE_COMMAND} "-DCTEST=${CMAKE_CTEST_COMMAND}" "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
           "-DCROSS_DIR=${win}" "-DCONFIG=$<CONFIG>"
           -P "${PROJECT_SOURCE_DIR}/tests/check_joined.cmake")
-set_tests_properties(windows.standalone windows.current windows.joined PROPERTIES TIMEOUT 60)
+
+# The cross build treats warnings as errors, or not, as this build does.
+if(BTREE_WARNINGS_AS_ERRORS)
+  set(win_werror ON)
+else()
+  set(win_werror OFF)
+endif()
+add_test(NAME windows.warnings COMMAND ${CMAKE_COMMAND} -N -L "${win}")
+set_tests_properties(windows.warnings PROPERTIES
+  PASS_REGULAR_EXPRESSION "\nBTREE_WARNINGS_AS_ERRORS:BOOL=${win_werror}\n")
+set_tests_properties(windows.standalone windows.current windows.joined windows.warnings
+  PROPERTIES TIMEOUT 60)
 
 # The cross build's tests (windows.wine_start, windows.binary_tree_test,
 # windows.long_string_test, windows.program_test) join this build's: ctest

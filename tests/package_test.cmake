@@ -132,8 +132,18 @@ elseif(MODE STREQUAL "add_subdirectory")
   # GoogleTest out of reach: neither installed nor downloadable nor given as
   # sources, so a subproject that looks for it fails to configure.
   configure_and_build("${SOURCE_DIR}/tests/parent" "${parent}" "-DBTREE_SOURCE_DIR=${SOURCE_DIR}"
-                      -DFETCHCONTENT_TRY_FIND_PACKAGE_MODE=NEVER -DFETCHCONTENT_FULLY_DISCONNECTED=ON)
+                      -DFETCHCONTENT_TRY_FIND_PACKAGE_MODE=NEVER -DFETCHCONTENT_FULLY_DISCONNECTED=ON
+                      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
   check_app("${parent}")
+  # No warning of btree's is an error in the parent's build, whichever flag
+  # made it one (the generators that write no compile commands aside).
+  if(EXISTS "${parent}/compile_commands.json")
+    file(READ "${parent}/compile_commands.json" commands)
+    string(REGEX MATCH "[^\n]*(-Werror|/WX)[^\n]*" werror "${commands}")
+    if(werror)
+      message(FATAL_ERROR "a warning is an error in the parent's build:\n${werror}")
+    endif()
+  endif()
   foreach(program "${parent}/btree/btree${EXE_SUFFIX}" "${parent}/btree/${CONFIG}/btree${EXE_SUFFIX}")
     if(EXISTS "${program}")
       message(FATAL_ERROR "the parent's build made ${program}, which it does not link")
