@@ -209,6 +209,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Require(NodeCount(bt) == nodes, "NodeCount is not the number of nodes");
     Require(BTHeight(bt) == height, "BTHeight is not the height");
     Require(LeafCount(bt) == w.leaves, "LeafCount is not the number of leaves");
+    /* Implied by the comparison while the reference keeps the bound, this
+     * holds both to the header's own words: a misreading of the bound that
+     * the builder and the reference share (the root counted at 0, say)
+     * passes the comparison and fails here. */
     Require(height <= MaxHeight, "the tree is higher than the height bound");
 
     made = mallocs;

@@ -6,9 +6,11 @@ cmake_minimum_required(VERSION 3.20)
 
 set(system_dlls kernel32.dll msvcrt.dll)
 
-execute_process(COMMAND "${OBJDUMP}" -p "${EXE}" OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
+execute_process(COMMAND "${OBJDUMP}" -p "${EXE}" OUTPUT_VARIABLE headers ERROR_VARIABLE errors
+                RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} cannot read ${EXE}")
+  message(FATAL_ERROR "${OBJDUMP} cannot read ${EXE} (${rc}); it printed:\n${headers}\n"
+                      "and on its standard error:\n${errors}")
 endif()
 
 if(NOT headers MATCHES "Magic[ \t]+020b")

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the btree program under valgrind's memcheck once per line below, each
-# line on its standard input (the first list ending in a line feed, the second
-# with none, as a file whose last line is unended gives it), and fails on any memory error or any block
-# definitely, indirectly or possibly lost. Blocks still reachable at exit, such
-# as the C++ runtime's emergency exception pool, are the runtime's own and are
-# neither shown nor counted.
+# line on its standard input (the first list ending in a line feed, the
+# second with none, as a file whose last line is unended gives it), and fails
+# on any memory error or any block definitely, indirectly or possibly lost.
+# Blocks still reachable at exit, such as the C++ runtime's emergency
+# exception pool, are the runtime's own and are neither shown nor counted.
 #
 #   tests/valgrind.sh [PROGRAM]      (default: build/test/btree)
 set -euo pipefail
