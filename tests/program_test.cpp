@@ -659,6 +659,27 @@ INSTANTIATE_TEST_SUITE_P(Harness, Harness, testing::ValuesIn(HarnessCases),
                              return std::string(test.param.name);
                          });
 
+#ifdef _WIN32
+/* A child inherits the test's three files for it and no other handle: given
+ * the number of an inheritable event of the test's, the probe cannot reach
+ * it to reset it. */
+TEST(Harness, PassesOnNoOtherHandle)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE event = CreateEventA(&inherit, TRUE, TRUE, nullptr);
+    ASSERT_NE(event, nullptr) << LastError();
+    Result r = RunCommand("", std::string("\"") + BTREE_HANDLE_PROBE + "\" " +
+                                  std::to_string(reinterpret_cast<INT_PTR>(event)));
+    const bool still_set = WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+    CloseHandle(event);
+    ASSERT_TRUE(r.started);
+    SCOPED_TRACE(ErrorText(r));
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << "the child reached the test's event";
+    EXPECT_TRUE(still_set) << "the child reset the test's event";
+}
+#endif
+
 struct Case {
     const char *name;
     std::string input;
