@@ -124,14 +124,42 @@ static volatile sig_atomic_t raw_on = 0;
 /* The signals caught while the wait is in raw mode: those whose default
  * action ends the program and that a user or the system may send (a
  * terminal that hangs up, kill, timeout, timers, limits on CPU time and file
- * size; SIGPIPE is ignored throughout), those that stop it as a job, and
- * SIGCONT. Beside each, what it was before the wait. */
-static const int Caught[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM,
-                             SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
-                             SIGXFSZ, SIGTSTP, SIGTTIN,   SIGTTOU, SIGCONT};
-static const int CaughtCount = sizeof Caught / sizeof Caught[0];
-static struct sigaction previous[CaughtCount];
-static bool replaced[CaughtCount];
+ * size, abort, a power failure; SIGPIPE is ignored throughout), those that
+ * stop it as a job, and SIGCONT; below, the real-time signals too, whose
+ * numbers are known only at run time. SIGKILL and SIGSTOP cannot be caught.
+ * Some are not on every system. */
+static const int Caught[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+    SIGXCPU,   SIGXFSZ, SIGABRT, SIGTRAP, SIGSYS,  SIGTSTP, SIGTTIN, SIGTTOU,   SIGCONT,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+/* All of them, made once before the wait, so that the handlers need not
+ * work it out; and for each, what it was before the wait. */
+static sigset_t caught;
+static struct sigaction previous[NSIG];
+static bool replaced[NSIG];
+
+static void ListCaught()
+{
+    sigemptyset(&caught);
+    for (int sig : Caught)
+        sigaddset(&caught, sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < NSIG; sig++)
+        sigaddset(&caught, sig);
+#endif
+}
 
 /* Makes 'raw' from 'saved': single bytes without waiting for a line, no
  * echo, no signal keys, no flow control, no CR translation, and every other
@@ -166,22 +194,17 @@ static void EnterRaw(int when)
         raw_on = 0;
 }
 
-/* Puts the saved settings back if raw mode may be on. */
-static void LeaveRaw(int when)
+/* Puts the saved settings back if raw mode may be on, unless this program
+ * is a job in the background: the settings there are the shell's, or those
+ * of the job in the foreground, and a handler (which holds SIGTTOU back)
+ * would replace them. Returns whether it put them back. */
+static bool LeaveRaw(int when)
 {
-    if (raw_on != 0) {
-        (void)tcsetattr(STDIN_FILENO, when, &saved);
-        raw_on = 0;
-    }
-}
-
-static sigset_t CaughtSet()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : Caught)
-        sigaddset(&set, sig);
-    return set;
+    if (raw_on == 0 || !InForeground())
+        return false;
+    (void)tcsetattr(STDIN_FILENO, when, &saved);
+    raw_on = 0;
+    return true;
 }
 
 /* Delivers 'sig', which a handler is handling, again with its default action:
@@ -208,7 +231,7 @@ static void Catch(int sig, void (*handler)(int))
 {
     struct sigaction act = {};
     act.sa_handler = handler;
-    act.sa_mask = CaughtSet();
+    act.sa_mask = caught;
     act.sa_flags = SA_RESTART;
     (void)sigaction(sig, &act, nullptr);
 }
@@ -216,7 +239,7 @@ static void Catch(int sig, void (*handler)(int))
 /* A signal that ends the program: the terminal is restored first. */
 static void OnEndingSignal(int sig)
 {
-    LeaveRaw(TCSANOW);
+    (void)LeaveRaw(TCSANOW);
     RaiseAsDefault(sig);
 }
 
@@ -224,15 +247,18 @@ static void OnEndingSignal(int sig)
  * takes it over meanwhile. Once continued in the foreground, the settings
  * the shell hands back are the ones to restore from then on (they keep an
  * stty typed while the program was stopped), and the wait goes on in raw
- * mode made from them. In the background they are the shell's own, and
- * are left alone. */
+ * mode made from them. That holds only if the terminal was left in the
+ * user's settings: after SIGSTOP, which leaves it raw, a shell that does not
+ * restore its own (dash) hands back raw mode, which is no one's to keep, so
+ * the settings saved before stay those to restore. In the background the
+ * settings are the shell's own, and are left alone. */
 static void OnStoppingSignal(int sig)
 {
     int error = errno;
-    LeaveRaw(TCSANOW);
+    (void)LeaveRaw(TCSANOW);
     RaiseAsDefault(sig);
     Catch(sig, OnStoppingSignal);
-    if (InForeground() && tcgetattr(STDIN_FILENO, &saved) == 0)
+    if (raw_on == 0 && InForeground() && tcgetattr(STDIN_FILENO, &saved) == 0)
         MakeRaw();
     EnterRaw(TCSANOW);
     errno = error;
@@ -255,12 +281,11 @@ static void OnContinue(int /* sig */)
  * the program's being continued. */
 static void CatchSignals()
 {
-    for (int i = 0; i < CaughtCount; i++) {
-        int sig = Caught[i];
-        replaced[i] = false;
-        if (sigaction(sig, nullptr, &previous[i]) != 0)
+    for (int sig = 1; sig < NSIG; sig++) {
+        replaced[sig] = false;
+        if (sigismember(&caught, sig) != 1 || sigaction(sig, nullptr, &previous[sig]) != 0)
             continue;
-        if (sig != SIGCONT && previous[i].sa_handler == SIG_IGN)
+        if (sig != SIGCONT && previous[sig].sa_handler == SIG_IGN)
             continue;
         if (sig == SIGCONT)
             Catch(sig, OnContinue);
@@ -268,16 +293,16 @@ static void CatchSignals()
             Catch(sig, OnStoppingSignal);
         else
             Catch(sig, OnEndingSignal);
-        replaced[i] = true;
+        replaced[sig] = true;
     }
 }
 
 /* Gives every caught signal back what it was before the wait. */
 static void UncatchSignals()
 {
-    for (int i = 0; i < CaughtCount; i++)
-        if (replaced[i])
-            (void)sigaction(Caught[i], &previous[i], nullptr);
+    for (int sig = 1; sig < NSIG; sig++)
+        if (replaced[sig])
+            (void)sigaction(sig, &previous[sig], nullptr);
 }
 
 /* Stands in for the command interpreter's "pause", with no shell involved.
@@ -302,11 +327,12 @@ void Pause()
     }
 
     MakeRaw();
+    ListCaught();
 
     /* The handlers and the switch to raw mode (and at the end the restore
      * and the handlers' removal) happen with the signals held back, so that
      * one arriving in between finds the terminal and the handlers agreeing. */
-    sigset_t hold = CaughtSet();
+    sigset_t hold = caught;
     sigset_t before;
     (void)sigprocmask(SIG_BLOCK, &hold, &before);
     CatchSignals();
