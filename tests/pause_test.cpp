@@ -107,9 +107,10 @@ AssertionResult MakePipe(Fd &read_end, Fd &write_end)
 
 /* In a child, after fork: makes 'in', 'out' and 'err' its standard
  * descriptors, closes every other one (those this test inherited too), and
- * runs btree there, with SIGPIPE and the signal mask as a shell leaves them
- * (this test ignores SIGPIPE) and no core dumps. */
-[[noreturn]] void ExecBtree(int in, int out, int err)
+ * runs btree there as a shell that traps nothing leaves it, whatever this
+ * test inherited: every signal at its default action but 'ignored' (if not
+ * 0, as under trap ''), none held back, and no core dumps. */
+[[noreturn]] void ExecBtree(int in, int out, int err, int ignored = 0)
 {
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         _exit(126);
@@ -118,7 +119,12 @@ AssertionResult MakePipe(Fd &read_end, Fd &write_end)
         open_max = 65536;
     for (int fd = 3; fd < open_max; fd++)
         (void)close(fd);
-    (void)signal(SIGPIPE, SIG_DFL);
+    /* Those the C library keeps for itself refuse, which is as well. */
+    for (int sig = 1; sig < NSIG; sig++)
+        if (sig != SIGKILL && sig != SIGSTOP)
+            (void)signal(sig, SIG_DFL);
+    if (ignored != 0)
+        (void)signal(ignored, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     (void)sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -374,18 +380,13 @@ struct JobSpec {
 {
     if (spec.own_group && (setpgid(0, 0) != 0 || tcsetpgrp(tty, getpid()) != 0))
         _exit(104);
-    (void)signal(SIGTSTP, SIG_DFL);
-    (void)signal(SIGTTIN, SIG_DFL);
-    (void)signal(SIGTTOU, SIG_DFL);
-    if (spec.ignored != 0)
-        (void)signal(spec.ignored, SIG_IGN);
     int in = tty;
     if (spec.in_flags != O_RDWR) {
         in = open(tty_name, spec.in_flags | O_NOCTTY);
         if (in < 0)
             _exit(105);
     }
-    ExecBtree(in, spec.out < 0 ? tty : spec.out, tty);
+    ExecBtree(in, spec.out < 0 ? tty : spec.out, tty, spec.ignored);
 }
 
 /* The stand-in shell's work once btree runs as its job 'pid': each change of
@@ -730,6 +731,10 @@ const Sent Sents[] = {
     {"ProfilingTimer", SIGPROF, true},
     {"CpuTimeLimit", SIGXCPU, true},
     {"FileSizeLimit", SIGXFSZ, true},
+    {"Abort", SIGABRT, true},
+    {"PowerFailure", SIGPWR, true},
+    {"FirstRealTime", SIGRTMIN, true},
+    {"LastRealTime", SIGRTMAX, true},
     {"WindowResized", SIGWINCH, false},
     {"BrokenPipe", SIGPIPE, false},
     /* As under "trap '' HUP" and "trap '' TSTP": ignored it stays. */
@@ -746,14 +751,15 @@ INSTANTIATE_TEST_SUITE_P(Pause, SignalDuringTheWait, testing::ValuesIn(Sents),
                              return std::string(row.param.name);
                          });
 
-/* A signal that stops btree while it waits, and "fg" after it: stopped, the
+/* A signal that stops btree while it waits, and "fg" after it, twice (the
+ * handler has to be in place again after the first stop): stopped, the
  * terminal is as it was before the wait. The shell then sets it as it likes
- * (here: as the user's "stty erase ^H" while the job was stopped leaves it)
- * and continues the job in the foreground: the wait is in raw mode made from
- * those settings, one key ends it, and they are the ones left behind.
- * SIGSTOP cannot be caught: the terminal stays raw while stopped, SIGCONT
- * brings raw mode back, and the settings from before the wait are restored,
- * the only ones known to be the user's. */
+ * (here: as the user's "stty erase ^H", then "stty kill ^H", while the job
+ * was stopped leave it) and continues the job in the foreground: the wait is
+ * in raw mode made from those settings, one key ends it, and they are the
+ * ones left behind. SIGSTOP cannot be caught: the terminal stays raw while
+ * stopped, SIGCONT brings raw mode back, and the settings from before the
+ * wait are restored, the only ones known to be the user's. */
 class StopDuringTheWait : public Terminal, public testing::WithParamInterface<int> {};
 
 TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
@@ -766,16 +772,21 @@ TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
     ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
     ASSERT_TRUE(SettingsBecome(RawOf(before)));
 
-    ASSERT_TRUE(btree.Signal(sig));
-    ASSERT_EQ(btree.Next(), StoppedBy(sig)) << out << Rest(master.get());
-    EXPECT_TRUE(SettingsBecome(sig == SIGSTOP ? RawOf(before) : before));
-    termios changed = before;
-    changed.c_cc[VERASE] = '\b';
-    ASSERT_TRUE(SetSettings(changed));
-    ASSERT_TRUE(btree.Foreground());
-    const termios &users = sig == SIGSTOP ? before : changed;
-    EXPECT_TRUE(SettingsBecome(RawOf(users)));
-    EXPECT_TRUE(btree.Waiting());
+    termios users = before;
+    for (int edited : {VERASE, VKILL}) {
+        SCOPED_TRACE(edited == VERASE ? "first stop" : "second stop");
+        ASSERT_TRUE(btree.Signal(sig));
+        ASSERT_EQ(btree.Next(), StoppedBy(sig)) << out << Rest(master.get());
+        EXPECT_TRUE(SettingsBecome(sig == SIGSTOP ? RawOf(users) : users));
+        termios changed = users;
+        changed.c_cc[edited] = '\b';
+        ASSERT_TRUE(SetSettings(changed));
+        ASSERT_TRUE(btree.Foreground());
+        if (sig != SIGSTOP)
+            users = changed;
+        EXPECT_TRUE(SettingsBecome(RawOf(users)));
+        EXPECT_TRUE(btree.Waiting());
+    }
     ASSERT_TRUE(WriteAll(master.get(), "x"));
     EXPECT_EQ(btree.Next(), ExitedWithZero) << out << Rest(master.get());
     ExpectLeftAs(users);
@@ -796,29 +807,61 @@ INSTANTIATE_TEST_SUITE_P(Pause, StopDuringTheWait,
                              }
                          });
 
-/* Stopped, then "bg", then "fg": in the background the wait neither changes
- * the terminal, which holds the shell's own settings meanwhile, nor reads it
- * (it stops as a job that wants the terminal, with SIGTTIN); in the
- * foreground it waits in raw mode again. */
-TEST_F(Terminal, StoppedThenBackgroundThenForegroundWaitsOnlyInTheForeground)
+/* Stopped, then "bg": in the background the wait neither changes the
+ * terminal, which holds the shell's settings meanwhile, nor reads it (it
+ * stops as a job that wants the terminal, with SIGTTIN). Then "fg", and the
+ * wait is in raw mode again; or "kill %1" (SIGTERM, then SIGCONT), and it
+ * ends, leaving the shell's settings alone. SIGSTOP leaves the terminal raw:
+ * bash sets its own settings while the job is stopped, dash leaves raw mode
+ * in place, which is not the user's to restore in the end. */
+struct Backgrounded {
+    const char *name;
+    int stop;        /* what stops the wait first */
+    bool shell_sets; /* the shell sets its own settings while the job is stopped */
+    bool killed;     /* "kill %1" in the background, rather than "fg" */
+};
+
+void PrintTo(const Backgrounded &b, std::ostream *os)
 {
+    *os << b.name;
+}
+
+class StoppedThenBackground : public Terminal, public testing::WithParamInterface<Backgrounded> {};
+
+TEST_P(StoppedThenBackground, LeavesTheTerminalAloneAndWaitsOnlyInTheForeground)
+{
+    const Backgrounded &b = GetParam();
     ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
     Job btree;
     ASSERT_TRUE(btree.Start(slave_name));
     std::string out;
     ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
-    ASSERT_TRUE(btree.Signal(SIGTSTP));
-    ASSERT_EQ(btree.Next(), StoppedBy(SIGTSTP)) << out << Rest(master.get());
+    ASSERT_TRUE(SettingsBecome(RawOf(before)));
+    ASSERT_TRUE(btree.Signal(b.stop));
+    ASSERT_EQ(btree.Next(), StoppedBy(b.stop)) << out << Rest(master.get());
 
     /* A shell's line editor, as it reads the next command. */
-    termios shell = before;
-    shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    ASSERT_TRUE(SetSettings(shell));
+    termios shell = b.stop == SIGSTOP ? RawOf(before) : before;
+    if (b.shell_sets) {
+        shell = before;
+        shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        ASSERT_TRUE(SetSettings(shell));
+    }
     ASSERT_TRUE(btree.Background());
     ASSERT_EQ(btree.Next(), StoppedBy(SIGTTIN)) << out << Rest(master.get());
     EXPECT_EQ(Settings(), Describe(shell));
 
-    ASSERT_TRUE(SetSettings(before));
+    if (b.killed) {
+        ASSERT_TRUE(btree.Signal(SIGTERM));
+        ASSERT_TRUE(btree.Signal(SIGCONT));
+        EXPECT_EQ(btree.Next(), KilledBy(SIGTERM)) << out << Rest(master.get());
+        ExpectLeftAs(shell);
+        return;
+    }
+    /* The line editor's settings are undone before the command runs. */
+    if (b.shell_sets) {
+        ASSERT_TRUE(SetSettings(before));
+    }
     ASSERT_TRUE(btree.Foreground());
     EXPECT_TRUE(SettingsBecome(RawOf(before)));
     EXPECT_TRUE(btree.Waiting());
@@ -826,6 +869,17 @@ TEST_F(Terminal, StoppedThenBackgroundThenForegroundWaitsOnlyInTheForeground)
     EXPECT_EQ(btree.Next(), ExitedWithZero) << out << Rest(master.get());
     ExpectLeftAsFound();
 }
+
+const Backgrounded Backgroundeds[] = {
+    {"TstpThenFg", SIGTSTP, true, false},           {"TstpThenKill", SIGTSTP, true, true},
+    {"StopUnderBashThenFg", SIGSTOP, true, false},  {"StopUnderBashThenKill", SIGSTOP, true, true},
+    {"StopUnderDashThenFg", SIGSTOP, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pause, StoppedThenBackground, testing::ValuesIn(Backgroundeds),
+                         [](const testing::TestParamInfo<Backgrounded> &row) {
+                             return std::string(row.param.name);
+                         });
 
 /* As in "btree | iconv": the terminal is standard input only. */
 TEST_F(Terminal, OutputPipedOneKeyWithoutEnterEndsTheWaitUnechoed)
