@@ -20,9 +20,18 @@ function(btree_hardening target)
   endif()
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
-  # -U first: some compilers (Ubuntu's) define a level of their own.
   target_compile_options(${target} PRIVATE
-    -fstack-protector-strong -Wformat -Wformat-security
-    "$<${optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    -fstack-protector-strong -Wformat -Wformat-security)
+  # A level that the flags already choose (a packager's -D_FORTIFY_SOURCE=3)
+  # stands. Otherwise level 2; -U first, as some compilers (Ubuntu's) define
+  # a level of their own.
+  set(flags "${CMAKE_CXX_FLAGS}")
+  foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+    string(APPEND flags " ${CMAKE_CXX_FLAGS_${config}}")
+  endforeach()
+  if(NOT flags MATCHES "_FORTIFY_SOURCE")
+    target_compile_options(${target} PRIVATE
+      "$<${optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  endif()
   target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
 endfunction()

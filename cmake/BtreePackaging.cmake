@@ -19,6 +19,23 @@
 set(BTREE_MAINTAINER "btree maintainers <maintainer@btree.invalid>" CACHE STRING
     "Maintainer of the packages, as \"Name <address>\"; the default is a placeholder")
 
+# The version is written by hand in three places besides project(): the
+# changelog's latest entry, the manual page's title line and CI's checks. A
+# release whose changelog or manual page says another version stops here.
+file(STRINGS "${PROJECT_SOURCE_DIR}/changelog" btree_changelog_top LIMIT_COUNT 1)
+file(STRINGS "${PROJECT_SOURCE_DIR}/doc/btree.1" btree_man_title REGEX "^\\.TH " LIMIT_COUNT 1)
+foreach(pair "changelog;^btree \\(([^)]*)\\) ;${btree_changelog_top}"
+             "doc/btree.1;\"btree ([^\"]*)\";${btree_man_title}")
+  list(GET pair 0 file)
+  list(GET pair 1 pattern)
+  list(GET pair 2 line)
+  if(NOT line MATCHES "${pattern}" OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "${file} is not at version ${PROJECT_VERSION}: \"${line}\"")
+  endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/changelog" "${PROJECT_SOURCE_DIR}/doc/btree.1")
+
 set(btree_summary "binary tree from bracket notation: traversals, height and counts")
 set(btree_dev_summary "binary tree library of btree (static library and header)")
 
@@ -73,6 +90,16 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${btree_dir_modes})
 configure_file("${CMAKE_CURRENT_LIST_DIR}/BtreeCPackOptions.cmake.in"
                "${PROJECT_BINARY_DIR}/BtreeCPackOptions.cmake" @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/BtreeCPackOptions.cmake")
+# CPack's archives follow the build folder's file system in their entry
+# order (and the .deb in its Installed-Size): each file is written again
+# from its contents alone before its checksum is made (see the script).
+# It takes tar, gzip, zip, unzip and dpkg-deb, which a Windows host lacks.
+if(CMAKE_HOST_UNIX)
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/BtreeRepack.cmake")
+endif()
+# Sources are packed from a clean checkout (git archive), not by cpack:
+# package_source would take in build folders and git's history.
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/" "/\\.cache/")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
