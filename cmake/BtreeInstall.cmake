@@ -22,6 +22,36 @@ if(BTREE_INSTALL)
 endif()
 install(TARGETS binary_tree EXPORT btreeTargets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development)
+
+# A stripped install (cmake --install --strip, and every package) also
+# drops the compiler's version notes (.comment, .note), as Debian's dh_strip
+# does: strip keeps them in the program, and leaves a static library alone.
+# ELF files only.
+if(CMAKE_OBJCOPY AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  set(btree_strip_files "${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:binary_tree>")
+  if(BTREE_INSTALL)
+    list(APPEND btree_strip_files "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:btree>")
+  endif()
+  foreach(file IN LISTS btree_strip_files)
+    if(file MATCHES "binary_tree")
+      set(component Development)
+      set(extra --strip-debug --enable-deterministic-archives)
+    else()
+      set(component Runtime)
+      set(extra "")
+    endif()
+    install(CODE "
+      set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\")
+      if(CMAKE_INSTALL_DO_STRIP AND EXISTS \"\${path}\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" ${extra}
+                                --remove-section=.comment --remove-section=.note \"\${path}\"
+                        RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR \"objcopy \${path}: \${failed}\")
+        endif()
+      endif()" COMPONENT ${component})
+  endforeach()
+endif()
 install(FILES "${PROJECT_BINARY_DIR}/include/btree/binary_tree.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/btree" COMPONENT Development)
 install(EXPORT btreeTargets

@@ -96,6 +96,8 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/BtreeCPackOptions.cmake")
 # It takes tar, gzip, zip, unzip and dpkg-deb, which a Windows host lacks.
 if(CMAKE_HOST_UNIX)
   set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/BtreeRepack.cmake")
+  # Where the .deb puts btree.pc: Debian's multiarch folder.
+  set(CPACK_BTREE_MULTIARCH "${CMAKE_LIBRARY_ARCHITECTURE}")
 endif()
 # Sources are packed from a clean checkout (git archive), not by cpack:
 # package_source would take in build folders and git's history.
