@@ -29,14 +29,16 @@ void ReadLine(char *str, std::size_t size);
  *
  * Ctrl-C and Ctrl-Break do not end the program: on Windows they are left
  * to the command interpreter, at a POSIX terminal they are keys. There the
- * wait puts the terminal into raw mode, and restores its settings before
- * any signal ends or stops the program (the signal then acts as its
- * default action would, so the caller sees it in the status). Continued in
- * the foreground, the wait is in raw mode again, made from the settings the
- * shell hands back after a caught stop; a job in the background neither
- * reads the terminal nor changes its settings. Signals ignored when the
- * wait began stay ignored, and the dispositions in place before it are back
- * when it returns. */
+ * wait puts the terminal into raw mode, and restores its settings before a
+ * signal ends or stops the program (the signal then acts as its default
+ * action would, so the caller sees it in the status); SIGKILL and SIGSTOP
+ * cannot be caught, and leave the terminal raw. Continued in the foreground,
+ * the wait is in raw mode again: made from the settings the shell hands back
+ * after a caught stop, from those saved before the wait after SIGSTOP. A job
+ * in the background neither reads the terminal nor changes its settings,
+ * also when a signal ends it there. Signals ignored when the wait began stay
+ * ignored, and the dispositions in place before it are back when it
+ * returns. */
 void Pause();
 
 #endif /* CONSOLE_H */
