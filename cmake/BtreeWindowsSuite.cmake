@@ -111,9 +111,9 @@ set_tests_properties(windows.standalone windows.current windows.joined windows.w
   PROPERTIES TIMEOUT 60)
 
 # The cross build's tests (windows.wine_start, windows.binary_tree_test,
-# windows.long_string_test, windows.program_test) join this build's: ctest
-# reads the cross build's test file, which its build makes. Until then a test
-# in their place fails, naming the missing file.
+# windows.long_string_test, windows.program_test, windows.console_ctrl_test)
+# join this build's: ctest reads the cross build's test file, which its build
+# makes. Until then a test in their place fails, naming the missing file.
 set(win_tests "${win}/CTestTestfile.cmake")
 file(WRITE "${PROJECT_BINARY_DIR}/windows-tests.cmake"
   "if(EXISTS \"${win_tests}\")\n"

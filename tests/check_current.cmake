@@ -30,6 +30,7 @@ check(tests/binary_tree_test.exe ${core} tests/binary_tree_test.cpp tests/alloc_
 check(tests/long_string_test.exe ${core} tests/long_string_test.cpp)
 check(tests/program_test.exe tests/program_test.cpp tests/expected_texts.h)
 check(tests/handle_probe.exe tests/handle_probe.cpp)
+check(tests/console_ctrl_test.exe tests/console_ctrl_test.cpp tests/expected_texts.h)
 
 if(stale)
   message(FATAL_ERROR "${BUILD_DIR} was not rebuilt from the current sources:${stale}")
