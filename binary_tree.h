@@ -64,8 +64,8 @@ const int MaxHeight = 1500;
 /* Builds the tree that the NUL-terminated bracket notation 'str' describes and
  * leaves its root in 'bt'; 'bt' is null for an empty or null 'str'. 'bt' is
  * set without looking at what it held: a tree held there is not released, so
- * pass an empty handle. 'str' is only read, once, left to right, up to its
- * NUL, whatever its length. Each node is allocated on its own with
+ * pass an empty handle. 'str' is only read, once, left to right, at most up to
+ * its NUL, whatever its length. Each node is allocated on its own with
  * new (std::nothrow).
  *
  * Every string gives a tree; nothing is rejected or reported:

@@ -229,9 +229,11 @@ void RunInRoom(SmallStackRun *r)
 }
 
 /* Runs 'fn' on a thread of its own with 256 KiB of stack, a quarter of what
- * a Windows program's main thread has, and waits for it to end. The room is
- * read back, so that a thread left with more stack than asked for, which
- * would let a recursion too deep for 256 KiB pass unseen, fails the test. */
+ * a Windows program's main thread has, and waits for it to end. The room
+ * 'fn' started with is checked: it shows that the stack could be measured
+ * and that RunInRoom's fill brought a thread given more than asked for down
+ * to 256 KiB, without which a recursion too deep for that could pass
+ * unseen. */
 void OnSmallStack(std::function<void()> fn)
 {
     const std::size_t size = std::size_t{256} * 1024;

@@ -72,6 +72,20 @@ class LongString {
     /* The string as one allocation, all of it filler at first. */
     char *Allocate()
     {
+#if defined(__linux__)
+        /* Linux grants more than it has (overcommit), so the allocation
+         * would succeed and the filling of it meet the OOM killer: the
+         * memory is asked of what the system says it has free, with room
+         * left for the rest of the machine. */
+        const std::size_t margin = std::size_t{512} << 20;
+        const std::size_t available = AvailableMemory();
+        if (available < margin || available - margin < size_) {
+            why_ += "only " + std::to_string(available) + " bytes of memory are available, " +
+                    "too few for a plain allocation of the " + std::to_string(size_) +
+                    " bytes of the string";
+            return nullptr;
+        }
+#endif
         plain_ = new (std::nothrow) char[size_];
         if (plain_ == nullptr) {
             why_ += "cannot allocate the " + std::to_string(size_) + " bytes of the string";
@@ -154,18 +168,21 @@ class LongString {
 #elif defined(__linux__)
     /* The string as 1 MiB pieces of one filler file, each mapped in its place
      * in one reserved range; the first and the last piece are private copies,
-     * as they get the head and the tail. Null with Why() set when the
-     * addresses cannot be had; null with Why() empty when the mappings would
-     * be more than the system allows a process (vm.max_map_count), so that
-     * the plain allocation is tried instead. */
+     * as they get the head and the tail. Null with Why() set when it cannot
+     * be done, the mappings would be more than the system allows a process
+     * (vm.max_map_count) among them; the plain allocation is tried then. */
     char *Map()
     {
         const std::size_t pieces = Pieces();
         long max_maps = 0;
         std::ifstream("/proc/sys/vm/max_map_count") >> max_maps;
         /* Room is left for the mappings the process has already. */
-        if (max_maps < 0 || pieces + 1000 > static_cast<std::size_t>(max_maps))
+        if (max_maps < 0 || pieces + 1000 > static_cast<std::size_t>(max_maps)) {
+            why_ = "vm.max_map_count (" + std::to_string(max_maps) + ", 0 if unreadable) allows " +
+                   "too few mappings for the " + std::to_string(pieces) +
+                   " pieces of the string, and ";
             return nullptr;
+        }
 
         fd_ = memfd_create("btree-filler", MFD_CLOEXEC);
         if (fd_ < 0 || ftruncate(fd_, static_cast<off_t>(Piece)) != 0)
@@ -191,6 +208,21 @@ class LongString {
                 return Failed("cannot map piece " + std::to_string(i) + " of the string");
         }
         return range_;
+    }
+
+    /* The memory the system says it can give without swapping, in bytes
+     * (MemAvailable in /proc/meminfo); 0 if it does not say. */
+    static std::size_t AvailableMemory()
+    {
+        std::ifstream meminfo("/proc/meminfo");
+        std::string name;
+        std::size_t kib = 0;
+        while (meminfo >> name >> kib) {
+            if (name == "MemAvailable:")
+                return kib * 1024;
+            meminfo.ignore(256, '\n');
+        }
+        return 0;
     }
 
     /* Notes why the mapping failed, for the message should the plain
