@@ -366,7 +366,7 @@ termios RawOf(const termios &found)
 }
 
 /* How btree is started on the terminal. */
-struct JobSpec {
+struct JobSetup {
     int in_flags = O_RDWR; /* how its standard input is opened */
     int out = -1;          /* its standard output, if not the terminal */
     int ignored = 0;       /* a signal ignored when it starts, as by trap '' */
@@ -374,19 +374,19 @@ struct JobSpec {
                             * in the session leader's, an orphaned group */
 };
 
-/* In the stand-in shell's child, after fork: btree, as the job 'spec' asks
+/* In the stand-in shell's child, after fork: btree, as the job's 'setup' asks
  * for, on the terminal 'tty' (named 'tty_name'). */
-[[noreturn]] void ExecJob(int tty, const char *tty_name, const JobSpec &spec)
+[[noreturn]] void ExecJob(int tty, const char *tty_name, const JobSetup &setup)
 {
-    if (spec.own_group && (setpgid(0, 0) != 0 || tcsetpgrp(tty, getpid()) != 0))
+    if (setup.own_group && (setpgid(0, 0) != 0 || tcsetpgrp(tty, getpid()) != 0))
         _exit(104);
     int in = tty;
-    if (spec.in_flags != O_RDWR) {
-        in = open(tty_name, spec.in_flags | O_NOCTTY);
+    if (setup.in_flags != O_RDWR) {
+        in = open(tty_name, setup.in_flags | O_NOCTTY);
         if (in < 0)
             _exit(105);
     }
-    ExecBtree(in, spec.out < 0 ? tty : spec.out, tty, spec.ignored);
+    ExecBtree(in, setup.out < 0 ? tty : setup.out, tty, setup.ignored);
 }
 
 /* The stand-in shell's work once btree runs as its job 'pid': each change of
@@ -419,7 +419,7 @@ struct JobSpec {
 /* In the stand-in shell, after fork: a new session on the terminal
  * 'tty_name', with btree started in it as a job, its pid reported on
  * 'events' before ServeJob takes over. */
-[[noreturn]] void RunShell(const char *tty_name, const JobSpec &spec, int control, int events)
+[[noreturn]] void RunShell(const char *tty_name, const JobSetup &setup, int control, int events)
 {
     /* A shell's own job control signals are ignored, so that giving the
      * terminal to a job and back does not stop it. */
@@ -435,8 +435,8 @@ struct JobSpec {
     if (pid < 0)
         _exit(103);
     if (pid == 0)
-        ExecJob(tty, tty_name, spec);
-    if (spec.own_group) {
+        ExecJob(tty, tty_name, setup);
+    if (setup.own_group) {
         /* As shells do, on both sides: whichever runs first. */
         (void)setpgid(pid, pid);
         (void)tcsetpgrp(tty, pid);
@@ -460,7 +460,7 @@ class Job {
         control_.Close();
     }
 
-    AssertionResult Start(const std::string &tty_name, const JobSpec &spec = JobSpec())
+    AssertionResult Start(const std::string &tty_name, const JobSetup &setup = JobSetup())
     {
         Fd control_read;
         Fd events_write;
@@ -476,7 +476,7 @@ class Job {
         if (in_child) {
             close(control_.get());
             close(events_.get());
-            RunShell(tty_name.c_str(), spec, control_read.get(), events_write.get());
+            RunShell(tty_name.c_str(), setup, control_read.get(), events_write.get());
         }
         events_write.Close();
         if (!Next(&pid, sizeof pid, 10000))
@@ -590,6 +590,21 @@ class Terminal : public testing::Test {
         return AssertionSuccess();
     }
 
+    /* Types the line A(B), starts 'btree' on the terminal as 'setup' says,
+     * and returns once it waits for its key in raw mode; 'out' holds what
+     * the terminal showed until then. */
+    AssertionResult StartWaiting(Job &btree, std::string &out, const JobSetup &setup = JobSetup())
+    {
+        AssertionResult step = WriteAll(master.get(), "A(B)\n");
+        if (step)
+            step = btree.Start(slave_name, setup);
+        if (!step)
+            return step;
+        if (!ReadUntil(master.get(), out, PauseText))
+            return AssertionFailure() << "no wait text; the terminal showed:\n" << out;
+        return SettingsBecome(RawOf(before));
+    }
+
     void ExpectLeftAsFound()
     {
         ExpectLeftAs(before);
@@ -697,15 +712,12 @@ class SignalDuringTheWait : public Terminal, public testing::WithParamInterface<
 TEST_P(SignalDuringTheWait, EndsAsTheSignalWouldOrWaitsOnTerminalRestoredEither)
 {
     const Sent &s = GetParam();
-    ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
-    JobSpec spec;
-    spec.ignored = s.ignored;
-    spec.own_group = s.own_group;
+    JobSetup setup;
+    setup.ignored = s.ignored;
+    setup.own_group = s.own_group;
     Job btree;
-    ASSERT_TRUE(btree.Start(slave_name, spec));
     std::string out;
-    ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
-    ASSERT_TRUE(SettingsBecome(RawOf(before)));
+    ASSERT_TRUE(StartWaiting(btree, out, setup));
 
     ASSERT_TRUE(btree.Signal(s.sig));
     if (s.ends) {
@@ -765,12 +777,9 @@ class StopDuringTheWait : public Terminal, public testing::WithParamInterface<in
 TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
 {
     int sig = GetParam();
-    ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
     Job btree;
-    ASSERT_TRUE(btree.Start(slave_name));
     std::string out;
-    ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
-    ASSERT_TRUE(SettingsBecome(RawOf(before)));
+    ASSERT_TRUE(StartWaiting(btree, out));
 
     termios users = before;
     for (int edited : {VERASE, VKILL}) {
@@ -831,12 +840,9 @@ class StoppedThenBackground : public Terminal, public testing::WithParamInterfac
 TEST_P(StoppedThenBackground, LeavesTheTerminalAloneAndWaitsOnlyInTheForeground)
 {
     const Backgrounded &b = GetParam();
-    ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
     Job btree;
-    ASSERT_TRUE(btree.Start(slave_name));
     std::string out;
-    ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
-    ASSERT_TRUE(SettingsBecome(RawOf(before)));
+    ASSERT_TRUE(StartWaiting(btree, out));
     ASSERT_TRUE(btree.Signal(b.stop));
     ASSERT_EQ(btree.Next(), StoppedBy(b.stop)) << out << Rest(master.get());
 
@@ -887,10 +893,10 @@ TEST_F(Terminal, OutputPipedOneKeyWithoutEnterEndsTheWaitUnechoed)
     Fd out_read;
     Fd out_write;
     ASSERT_TRUE(MakePipe(out_read, out_write));
-    JobSpec spec;
-    spec.out = out_write.get();
+    JobSetup setup;
+    setup.out = out_write.get();
     Job btree;
-    ASSERT_TRUE(btree.Start(slave_name, spec));
+    ASSERT_TRUE(btree.Start(slave_name, setup));
     out_write.Close();
 
     std::string piped;
@@ -915,11 +921,11 @@ TEST_F(Terminal, ClosedOutputStillWaitsForItsKeyAndEndsWithZero)
     Fd out_write;
     ASSERT_TRUE(MakePipe(out_read, out_write));
     out_read.Close();
-    JobSpec spec;
-    spec.out = out_write.get();
+    JobSetup setup;
+    setup.out = out_write.get();
     ASSERT_TRUE(WriteAll(master.get(), "A(B)\n"));
     Job btree;
-    ASSERT_TRUE(btree.Start(slave_name, spec));
+    ASSERT_TRUE(btree.Start(slave_name, setup));
     EXPECT_TRUE(SettingsBecome(RawOf(before)));
     EXPECT_TRUE(btree.Waiting());
     ASSERT_TRUE(WriteAll(master.get(), "x"));
@@ -932,10 +938,10 @@ TEST_F(Terminal, ClosedOutputStillWaitsForItsKeyAndEndsWithZero)
  * has gone away fail (EIO). The wait ends instead of retrying for ever. */
 TEST_F(Terminal, AFailingReadEndsTheWait)
 {
-    JobSpec spec;
-    spec.in_flags = O_WRONLY;
+    JobSetup setup;
+    setup.in_flags = O_WRONLY;
     Job btree;
-    ASSERT_TRUE(btree.Start(slave_name, spec));
+    ASSERT_TRUE(btree.Start(slave_name, setup));
     std::string out;
     EXPECT_TRUE(ReadUntil(master.get(), out, PauseText + "\r\n")) << out;
     EXPECT_EQ(btree.Next(), ExitedWithZero) << out;
