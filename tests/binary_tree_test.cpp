@@ -27,19 +27,9 @@
 #include <gtest/gtest.h>
 
 #include "alloc_probe.h"
+#include "tree_shape.h"
 
 namespace {
-
-/* The shape of a tree as text: a leaf is its value, any other node is
- * "value(left,right)" with an empty subtree written as nothing. */
-std::string Shape(const TreeNode *bt)
-{
-    if (bt == nullptr)
-        return "";
-    if (bt->lchild == nullptr && bt->rchild == nullptr)
-        return std::string(1, bt->data);
-    return std::string(1, bt->data) + "(" + Shape(bt->lchild) + "," + Shape(bt->rchild) + ")";
-}
 
 /* What one of the printing walks wrote to standard output. */
 std::string Printed(void (*walk)(TreeNode *), TreeNode *bt)

@@ -29,6 +29,8 @@
 
 #include <btree/binary_tree.h>
 
+#include "tree_shape.h"
+
 namespace {
 
 /* A string of 'head', then 'filler' bytes 'x', then 'tail' and its NUL, held
@@ -253,17 +255,6 @@ class LongString {
     char *plain_ = nullptr;
     std::string why_;
 };
-
-/* The shape of a tree as text: a leaf is its value, any other node is
- * "value(left,right)" with an empty subtree written as nothing. */
-std::string Shape(const TreeNode *bt)
-{
-    if (bt == nullptr)
-        return "";
-    if (bt->lchild == nullptr && bt->rchild == nullptr)
-        return std::string(1, bt->data);
-    return std::string(1, bt->data) + "(" + Shape(bt->lchild) + "," + Shape(bt->rchild) + ")";
-}
 
 /* The head opens 60 parentheses that hold no node, then builds A(B); the
  * filler's values have no node to take them, and the "(C)" at the end still
