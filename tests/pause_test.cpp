@@ -109,8 +109,10 @@ AssertionResult MakePipe(Fd &read_end, Fd &write_end)
  * descriptors, closes every other one (those this test inherited too), and
  * runs btree there as a shell that traps nothing leaves it, whatever this
  * test inherited: every signal at its default action but 'ignored' (if not
- * 0, as under trap ''), none held back, and no core dumps. */
-[[noreturn]] void ExecBtree(int in, int out, int err, int ignored = 0)
+ * 0, as under trap ''), none held back, and no core dumps. A 'stand_in'
+ * shell command runs in btree's place, for the harness's checks of itself. */
+[[noreturn]] void ExecBtree(int in, int out, int err, int ignored = 0,
+                            const char *stand_in = nullptr)
 {
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         _exit(126);
@@ -130,7 +132,10 @@ AssertionResult MakePipe(Fd &read_end, Fd &write_end)
     (void)sigprocmask(SIG_SETMASK, &none, nullptr);
     struct rlimit no_core = {0, 0};
     (void)setrlimit(RLIMIT_CORE, &no_core);
-    execl(BTREE_PROGRAM, BTREE_PROGRAM, static_cast<char *>(nullptr));
+    if (stand_in != nullptr)
+        execl("/bin/sh", "sh", "-c", stand_in, static_cast<char *>(nullptr));
+    else
+        execl(BTREE_PROGRAM, BTREE_PROGRAM, static_cast<char *>(nullptr));
     _exit(127);
 }
 
@@ -372,6 +377,8 @@ struct JobSetup {
     int ignored = 0;       /* a signal ignored when it starts, as by trap '' */
     bool own_group = true; /* its own process group, as a shell's job; else
                             * in the session leader's, an orphaned group */
+    /* A shell command run in its place, for the harness's checks. */
+    const char *stand_in = nullptr;
 };
 
 /* In the stand-in shell's child, after fork: btree, as the job's 'setup' asks
@@ -386,7 +393,7 @@ struct JobSetup {
         if (in < 0)
             _exit(105);
     }
-    ExecBtree(in, setup.out < 0 ? tty : setup.out, tty, setup.ignored);
+    ExecBtree(in, setup.out < 0 ? tty : setup.out, tty, setup.ignored, setup.stand_in);
 }
 
 /* The stand-in shell's work once btree runs as its job 'pid': each change of
@@ -612,12 +619,37 @@ class Terminal : public testing::Test {
 
     void ExpectLeftAs(const termios &wanted)
     {
-        EXPECT_EQ(Settings(), Describe(wanted));
-        /* Nothing of a key is left behind for whatever reads the terminal
-         * next (with VMIN 0 an empty terminal reads as 0 bytes). */
-        ASSERT_EQ(fcntl(slave.get(), F_SETFL, O_NONBLOCK), 0) << Why("fcntl");
-        char left;
-        EXPECT_LE(read(slave.get(), &left, 1), 0);
+        EXPECT_TRUE(LeftAs(wanted));
+    }
+
+    /* Whether the terminal holds 'wanted' and nothing is left of a key for
+     * whatever reads it next. The bytes left are read with the terminal
+     * switched out of canonical mode, VMIN 0: so a part of a line without
+     * its line feed is read too, and an empty terminal reads as 0 bytes, not
+     * as a failure. */
+    AssertionResult LeftAs(const termios &wanted)
+    {
+        std::string now = Settings();
+        if (now != Describe(wanted))
+            return AssertionFailure()
+                   << "the terminal was left with\n  " << now << "\nnot\n  " << Describe(wanted);
+        termios drain = wanted;
+        drain.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        drain.c_cc[VMIN] = 0;
+        drain.c_cc[VTIME] = 0;
+        AssertionResult step = SetSettings(drain);
+        if (!step)
+            return step;
+        std::string left;
+        char buf[64];
+        ssize_t n = 0;
+        while ((n = read(slave.get(), buf, sizeof buf)) > 0)
+            left.append(buf, static_cast<size_t>(n));
+        if (n < 0)
+            return AssertionFailure() << Why("read");
+        if (!left.empty())
+            return AssertionFailure() << "left for the next reader: \"" << left << '"';
+        return AssertionSuccess();
     }
 
     Fd master;
@@ -625,6 +657,47 @@ class Terminal : public testing::Test {
     std::string slave_name;
     termios before = {};
 };
+
+/* The harness itself: a program that leaves the terminal changed in any
+ * part of its settings, or leaves a key unread, fails the check that btree
+ * left it as it found it, so that no check of btree's passes by the
+ * harness's fault. */
+struct LeftBehind {
+    const char *name;
+    const char *stand_in; /* run in btree's place */
+    std::string typed;    /* before it starts */
+};
+
+void PrintTo(const LeftBehind &l, std::ostream *os)
+{
+    *os << l.name;
+}
+
+class Harness : public Terminal, public testing::WithParamInterface<LeftBehind> {};
+
+TEST_P(Harness, SeesTheTerminalLeftChanged)
+{
+    const LeftBehind &l = GetParam();
+    ASSERT_TRUE(WriteAll(master.get(), l.typed));
+    JobSetup setup;
+    setup.stand_in = l.stand_in;
+    Job job;
+    ASSERT_TRUE(job.Start(slave_name, setup));
+    ASSERT_EQ(job.Next(), ExitedWithZero) << Rest(master.get());
+    EXPECT_FALSE(LeftAs(before));
+}
+
+const LeftBehind LeftBehinds[] = {
+    {"AFlag", "stty -echo", ""},
+    {"AControlCharacter", "stty intr ^X", ""},
+    /* A part of a line, which a read in canonical mode does not return. */
+    {"AKeyUnread", "exit 0", "n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pause, Harness, testing::ValuesIn(LeftBehinds),
+                         [](const testing::TestParamInfo<LeftBehind> &row) {
+                             return std::string(row.param.name);
+                         });
 
 struct Wait {
     const char *name;
@@ -745,6 +818,10 @@ const Sent Sents[] = {
     {"FileSizeLimit", SIGXFSZ, true},
     {"Abort", SIGABRT, true},
     {"PowerFailure", SIGPWR, true},
+    {"Trap", SIGTRAP, true},
+    {"BadSystemCall", SIGSYS, true},
+    {"PollableEvent", SIGPOLL, true},
+    {"StackFault", SIGSTKFLT, true},
     {"FirstRealTime", SIGRTMIN, true},
     {"LastRealTime", SIGRTMAX, true},
     {"WindowResized", SIGWINCH, false},
@@ -756,6 +833,9 @@ const Sent Sents[] = {
      * emulator): the kernel does not stop an orphaned process group, so the
      * wait goes on, in raw mode again. */
     {"StopOfAnOrphanedGroup", SIGTSTP, false, 0, false},
+    /* As in "sh -c 'btree; echo $?'", where btree shares its caller's
+     * process group: the signal ends btree alone, and the caller goes on. */
+    {"TerminateInTheCallersGroup", SIGTERM, true, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, SignalDuringTheWait, testing::ValuesIn(Sents),
