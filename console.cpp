@@ -48,7 +48,10 @@ void Pause()
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,9 +74,46 @@ static const int CtrlZ = 0x1A;
  * "Press any key to continue. . ." */
 static const char PauseText[] = "\xC7\xEB\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xBC\xCC\xD0\xF8. . .";
 
+/* Whether a failed read only found nothing to read yet: standard input was
+ * left non-blocking (O_NONBLOCK, as a crashed program can leave a terminal,
+ * or as another program shares a pipe), or a signal came. Neither is the end
+ * of input. */
+static bool NothingYet(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+/* Waits until standard input has something to read, its end or an error:
+ * for a non-blocking descriptor, in place of the wait its read would have
+ * done. Its flags stay as they are, as they belong to whoever shares it. */
+static void AwaitInput()
+{
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+/* One byte of standard input through stdio, as getchar gives it, but on a
+ * non-blocking descriptor it waits for the byte instead of taking "nothing
+ * yet" for the end of input. */
+static int NextByte()
+{
+    for (;;) {
+        errno = 0;
+        int c = getchar();
+        if (c != EOF || ferror(stdin) == 0 || !NothingYet(errno))
+            return c;
+        int error = errno;
+        clearerr(stdin);
+        if (error != EINTR)
+            AwaitInput();
+    }
+}
+
 /* Reads as Windows text mode does, so that a line saved by a Windows editor
  * builds the same tree here: CR LF counts as one LF, toward the size limit
  * too, and Ctrl-Z (0x1A) ends the input. A CR at the end of input is kept.
+ * A NUL is a byte like any other here: the read goes on to the line feed.
  * The C library flushes a line-buffered standard output before it reads, but
  * not a fully buffered one (a pipe, a file), hence the flush. */
 void ReadLine(char *str, std::size_t size)
@@ -81,11 +121,11 @@ void ReadLine(char *str, std::size_t size)
     fflush(stdout);
     std::size_t n = 0;
     while (n < size - 1) {
-        int c = getchar();
+        int c = NextByte();
         if (c == EOF || c == CtrlZ)
             break;
         if (c == '\r') {
-            int next = getchar();
+            int next = NextByte();
             if (next == EOF) {
                 str[n++] = '\r';
                 break;
@@ -102,35 +142,43 @@ void ReadLine(char *str, std::size_t size)
     str[n] = '\0';
 }
 
-/* Waits for one byte from standard input's descriptor, or for its end or a
- * failure. The descriptor, not the stdio stream: what the line read left in
- * the stream's buffer, the rest of a line over 99 bytes, was typed before the
- * wait and is never read, as the command interpreter, which reads the handle,
- * never sees it either. */
-static void WaitForByte()
+/* Reads one byte from standard input's descriptor, waiting for it also when
+ * the descriptor is non-blocking; returns what read returned last (1, 0 at
+ * the end of input, -1 on a failure). The descriptor, not the stdio stream:
+ * what the line read left in the stream's buffer, the rest of a line over 99
+ * bytes, was typed before the wait and is never read, as the command
+ * interpreter, which reads the handle, never sees it either. One byte and no
+ * more: whatever comes after the key is left for the next reader. */
+static ssize_t ReadKey()
 {
-    unsigned char key;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    for (;;) {
+        unsigned char key;
+        ssize_t n = read(STDIN_FILENO, &key, 1);
+        if (n >= 0 || !NothingYet(errno))
+            return n;
+        if (errno != EINTR)
+            AwaitInput();
     }
 }
 
-/* The wait on a terminal, shared with the signal handlers below. */
-static struct termios saved; /* the settings found when the wait began */
+/* The wait on a terminal. */
+static struct termios saved; /* the settings to restore */
 static struct termios raw;   /* a copy of them for reading single keys */
 /* Whether the terminal may hold 'raw' now: set before the switch, cleared
- * after the restore, so that a handler never leaves raw mode behind. */
-static volatile sig_atomic_t raw_on = 0;
+ * after the restore. */
+static bool raw_on = false;
 
-/* The signals caught while the wait is in raw mode: those whose default
- * action ends the program and that a user or the system may send (a
- * terminal that hangs up, kill, timeout, timers, limits on CPU time and file
- * size, abort, a power failure; SIGPIPE is ignored throughout), those that
- * stop it as a job, and SIGCONT; below, the real-time signals too, whose
- * numbers are known only at run time. SIGKILL and SIGSTOP cannot be caught.
- * Some are not on every system. */
+/* The signals the wait holds back and acts on itself: those whose default
+ * action ends the program and that can be caught (a terminal that hangs up,
+ * kill, timeout, timers, limits on CPU time and file size, abort, a power
+ * failure, the faults that a kill can send as well; SIGPIPE is ignored
+ * throughout), those that stop it as a job, and SIGCONT; below, the
+ * real-time signals too, whose numbers are known only at run time. SIGKILL
+ * and SIGSTOP cannot be caught. Some are not on every system. */
 static const int Caught[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
-    SIGXCPU,   SIGXFSZ, SIGABRT, SIGTRAP, SIGSYS,  SIGTSTP, SIGTTIN, SIGTTOU,   SIGCONT,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+    SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+    SIGPROF,   SIGSYS,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -143,15 +191,14 @@ static const int Caught[] = {
 #ifdef SIGEMT
     SIGEMT,
 #endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
 };
-/* All of them, made once before the wait, so that the handlers need not
- * work it out; and for each, what it was before the wait. */
-static sigset_t caught;
-static struct sigaction previous[NSIG];
-static bool replaced[NSIG];
 
-static void ListCaught()
+static sigset_t ListCaught()
 {
+    sigset_t caught;
     sigemptyset(&caught);
     for (int sig : Caught)
         sigaddset(&caught, sig);
@@ -159,6 +206,25 @@ static void ListCaught()
     for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < NSIG; sig++)
         sigaddset(&caught, sig);
 #endif
+    return caught;
+}
+
+/* Of the signals in 'caught', those the wait acts on: not those ignored when
+ * it began (they stay ignored; SIGCONT aside, as acting on it changes nothing
+ * of the program's being continued), nor those the caller held back. */
+static sigset_t OursOf(const sigset_t &caught, const sigset_t &held_before)
+{
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (int sig = 1; sig < NSIG; sig++) {
+        struct sigaction now;
+        if (sigismember(&caught, sig) != 1 || sigismember(&held_before, sig) == 1 ||
+            sigaction(sig, nullptr, &now) != 0)
+            continue;
+        if (sig == SIGCONT || now.sa_handler != SIG_IGN)
+            sigaddset(&ours, sig);
+    }
+    return ours;
 }
 
 /* Makes 'raw' from 'saved': single bytes without waiting for a line, no
@@ -183,126 +249,174 @@ static bool InForeground()
 }
 
 /* Switches the terminal to 'raw', unless this program is a job in the
- * background there: such a job neither changes the terminal nor reads it
- * (its read stops it, as any job's does, until it is brought back). */
+ * background there: such a job neither changes the terminal nor reads it. */
 static void EnterRaw(int when)
 {
     if (!InForeground())
         return;
-    raw_on = 1;
+    raw_on = true;
     if (tcsetattr(STDIN_FILENO, when, &raw) != 0)
-        raw_on = 0;
+        raw_on = false;
 }
 
 /* Puts the saved settings back if raw mode may be on, unless this program
  * is a job in the background: the settings there are the shell's, or those
- * of the job in the foreground, and a handler (which holds SIGTTOU back)
- * would replace them. Returns whether it put them back. */
-static bool LeaveRaw(int when)
+ * of the job in the foreground (SIGTTOU is held back, so nothing would stop
+ * it from replacing them). */
+static void LeaveRaw(int when)
 {
-    if (raw_on == 0 || !InForeground())
-        return false;
+    if (!raw_on || !InForeground())
+        return;
     (void)tcsetattr(STDIN_FILENO, when, &saved);
-    raw_on = 0;
-    return true;
+    raw_on = false;
 }
 
-/* Delivers 'sig', which a handler is handling, again with its default action:
- * the program ends or stops as if it had not been caught, and the caller sees
- * that in its status. Returns once the program is continued, or at once where
- * that action does nothing (a stop signal to an orphaned process group). */
-static void RaiseAsDefault(int sig)
+/* Lets 'sig', held back and maybe pending, act as its default action would,
+ * then holds it back again with its disposition as before. A pending stop
+ * signal stops the program right here, in the kernel's own order: one that a
+ * SIGCONT has followed was discarded by it and does nothing, as for a
+ * program without handlers, and any number of them count as one stop. A
+ * signal that ends the program ends it here. */
+static void ActAsDefault(int sig)
 {
     struct sigaction dfl = {};
+    struct sigaction before = {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    (void)sigaction(sig, &dfl, nullptr);
+    (void)sigaction(sig, &dfl, &before);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);
     (void)sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    (void)raise(sig);
+    (void)sigprocmask(SIG_BLOCK, &only, nullptr);
+    (void)sigaction(sig, &before, nullptr);
 }
 
-/* The handlers call only async-signal-safe functions and keep errno for the
- * call they interrupt. Each runs with every caught signal held back. */
-
-static void Catch(int sig, void (*handler)(int))
+static bool Stops(int sig)
 {
-    struct sigaction act = {};
-    act.sa_handler = handler;
-    act.sa_mask = caught;
-    act.sa_flags = SA_RESTART;
-    (void)sigaction(sig, &act, nullptr);
+    return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
 }
 
-/* A signal that ends the program: the terminal is restored first. */
-static void OnEndingSignal(int sig)
+/* Whether a SIGCONT is pending, and so the program has been continued since
+ * it was last taken; takes it. */
+static bool TakeContinue()
 {
-    (void)LeaveRaw(TCSANOW);
-    RaiseAsDefault(sig);
+    sigset_t cont;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    struct timespec now = {0, 0};
+    return sigtimedwait(&cont, nullptr, &now) == SIGCONT;
 }
 
-/* A signal that stops the program: the terminal is restored for whatever
- * takes it over meanwhile. Once continued in the foreground, the settings
- * the shell hands back are the ones to restore from then on (they keep an
- * stty typed while the program was stopped), and the wait goes on in raw
- * mode made from them. That holds only if the terminal was left in the
- * user's settings: after SIGSTOP, which leaves it raw, a shell that does not
- * restore its own (dash) hands back raw mode, which is no one's to keep, so
- * the settings saved before stay those to restore. In the background the
- * settings are the shell's own, and are left alone. */
-static void OnStoppingSignal(int sig)
+/* Acts on every signal of 'ours' that is pending, with the terminal
+ * restored first: one that ends the program ends it; one that stops it
+ * stops it, and once continued in the foreground the wait goes on in raw
+ * mode. Returns whether the program was continued (a SIGCONT was pending). */
+static bool ActOnSignals(const sigset_t &ours)
 {
-    int error = errno;
-    (void)LeaveRaw(TCSANOW);
-    RaiseAsDefault(sig);
-    Catch(sig, OnStoppingSignal);
-    if (raw_on == 0 && InForeground() && tcgetattr(STDIN_FILENO, &saved) == 0)
-        MakeRaw();
-    EnterRaw(TCSANOW);
-    errno = error;
-}
-
-/* Continued, whatever stopped it (SIGSTOP too, which cannot be caught and
- * leaves the terminal raw while stopped): the settings a shell set for
- * itself meanwhile are replaced by raw mode again, if the program is in the
- * foreground. After such a stop the terminal's settings are no longer the
- * user's own, so the ones saved before stay those to restore. */
-static void OnContinue(int /* sig */)
-{
-    int error = errno;
-    EnterRaw(TCSANOW);
-    errno = error;
-}
-
-/* Installs the handlers. A signal ignored when the program started stays
- * ignored; SIGCONT is caught in any case, as catching it changes nothing of
- * the program's being continued. */
-static void CatchSignals()
-{
-    for (int sig = 1; sig < NSIG; sig++) {
-        replaced[sig] = false;
-        if (sigismember(&caught, sig) != 1 || sigaction(sig, nullptr, &previous[sig]) != 0)
-            continue;
-        if (sig != SIGCONT && previous[sig].sa_handler == SIG_IGN)
-            continue;
-        if (sig == SIGCONT)
-            Catch(sig, OnContinue);
-        else if (sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU)
-            Catch(sig, OnStoppingSignal);
-        else
-            Catch(sig, OnEndingSignal);
-        replaced[sig] = true;
-    }
-}
-
-/* Gives every caught signal back what it was before the wait. */
-static void UncatchSignals()
-{
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return false;
     for (int sig = 1; sig < NSIG; sig++)
-        if (replaced[sig])
-            (void)sigaction(sig, &previous[sig], nullptr);
+        if (sig != SIGCONT && !Stops(sig) && sigismember(&ours, sig) == 1 &&
+            sigismember(&pending, sig) == 1) {
+            LeaveRaw(TCSANOW);
+            ActAsDefault(sig);
+        }
+    for (int sig = 1; sig < NSIG; sig++)
+        if (Stops(sig) && sigismember(&ours, sig) == 1 && sigismember(&pending, sig) == 1) {
+            LeaveRaw(TCSANOW);
+            ActAsDefault(sig);
+        }
+    return sigismember(&ours, SIGCONT) == 1 && TakeContinue();
+}
+
+/* Raw mode again where it was left, in the foreground: after a stop that
+ * restored the terminal, made from the settings found now, which the shell
+ * handed back (they keep an stty typed while the program was stopped); after
+ * SIGSTOP, which cannot be caught and leaves the terminal raw, the settings
+ * found are no one's to keep (a shell that does not restore its own, dash,
+ * hands back raw mode), so those saved before stay the ones to restore. */
+static void BackToRaw(bool continued)
+{
+    if ((raw_on && !continued) || !InForeground())
+        return;
+    struct termios now;
+    if (!raw_on && tcgetattr(STDIN_FILENO, &now) == 0) {
+        saved = now;
+        MakeRaw();
+    }
+    EnterRaw(TCSANOW);
+}
+
+/* Whether a read of standard input can succeed at all: not when it is open
+ * for writing only. Such a read fails at once, and the wait does not wait
+ * for input that it could never read. */
+static bool OpenForReading()
+{
+    int flags = fcntl(STDIN_FILENO, F_GETFL);
+    return flags < 0 || (flags & O_ACCMODE) != O_WRONLY;
+}
+
+/* What the wait does next. */
+enum class Next { Read, Again, End };
+
+/* A job in the background that reads the terminal is stopped by SIGTTIN, but
+ * held back the signal only makes the read fail; so the wait sends it as the
+ * kernel does, to the whole job, and acts on it on the next round. If it did
+ * not stop the program the round before ('sent' and not 'continued'), the
+ * job's process group is orphaned, and there a read fails for good. */
+static Next StopInBackground(bool &sent, bool continued)
+{
+    if (sent && !continued)
+        return Next::End;
+    sent = true;
+    (void)kill(0, SIGTTIN);
+    return Next::Again;
+}
+
+/* Waits until standard input has a byte to read or a signal is pending
+ * ('signals' is a signalfd, or -1 where none could be had: then it looks
+ * again every 50 ms). */
+static Next AwaitKeyOrSignal(int signals)
+{
+    struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
+    const bool with_signals = signals >= 0;
+    int ready = poll(p, with_signals ? 2 : 1, with_signals ? -1 : 50);
+    if (ready < 0)
+        return errno == EINTR ? Next::Again : Next::End;
+    return ready > 0 && p[0].revents != 0 ? Next::Read : Next::Again;
+}
+
+/* Waits, with every signal of 'ours' held back, until a key, the end of input
+ * or a failure of the read, acting on the signals that come meanwhile. */
+static void WaitForKey(const sigset_t &ours, int signals)
+{
+    const bool readable = OpenForReading();
+    const bool stops_in_background = sigismember(&ours, SIGTTIN) == 1;
+    bool sent_ttin = false;
+    for (;;) {
+        bool continued = ActOnSignals(ours);
+        BackToRaw(continued);
+        const bool foreground = InForeground();
+        Next next = Next::Read;
+        if (!foreground && stops_in_background)
+            next = StopInBackground(sent_ttin, continued);
+        else if (readable && foreground)
+            next = AwaitKeyOrSignal(signals);
+        if (next == Next::End)
+            return;
+        if (next == Next::Again)
+            continue;
+        sent_ttin = false;
+        unsigned char key;
+        if (read(STDIN_FILENO, &key, 1) >= 0)
+            return;
+        /* Nothing yet; or EIO, as the job was put in the background
+         * meanwhile, and the next round stops it. Else the read failed. */
+        if (!NothingYet(errno) && !(errno == EIO && stops_in_background && !InForeground()))
+            return;
+    }
 }
 
 /* Stands in for the command interpreter's "pause", with no shell involved.
@@ -311,41 +425,49 @@ static void UncatchSignals()
  * copy of its settings, to reading single bytes without echo and with the
  * signal keys off, so that Ctrl-C is a key like any other and the settings are
  * always restored before returning. Any bytes left of a key that sends several
- * (an arrow key) are discarded with the restore. While it waits, a signal
- * that ends or stops the program restores the settings first; once continued
- * in the foreground, the wait is back in raw mode. When standard input is not
- * a terminal, one byte more or the end of input ends the wait. */
+ * (an arrow key) are discarded with the restore. The signals that end or stop
+ * the program are held back throughout, from before the settings are read,
+ * and the wait acts on them itself: it restores the settings, then lets the
+ * signal act as its default action would. So the program ends or stops as if
+ * it had not caught the signal, and a SIGCONT that follows a stop signal
+ * continues it, however close behind. When standard input is not a terminal,
+ * one byte more or the end of input ends the wait. */
 void Pause()
 {
     fflush(stdout);
+    const sigset_t caught = ListCaught();
+    sigset_t before;
+    (void)sigprocmask(SIG_BLOCK, &caught, &before);
     if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved) != 0) {
+        (void)sigprocmask(SIG_SETMASK, &before, nullptr);
         fputs(PauseText, stdout);
         fflush(stdout);
-        WaitForByte();
+        (void)ReadKey();
         fputs("\n", stdout);
         return;
     }
 
+    const sigset_t ours = OursOf(caught, before);
+    const int signals = signalfd(-1, &ours, SFD_NONBLOCK | SFD_CLOEXEC);
+    raw_on = false;
     MakeRaw();
-    ListCaught();
-
-    /* The handlers and the switch to raw mode (and at the end the restore
-     * and the handlers' removal) happen with the signals held back, so that
-     * one arriving in between finds the terminal and the handlers agreeing. */
-    sigset_t hold = caught;
-    sigset_t before;
-    (void)sigprocmask(SIG_BLOCK, &hold, &before);
-    CatchSignals();
-    /* Raw before the text is shown, so a key pressed on seeing it counts. */
+    /* Raw before the text is shown, so a key pressed on seeing it counts.
+     * In the background nothing was switched, and there the text is written
+     * with the signals as they were, so that a terminal that stops a
+     * background job's output (stty tostop) stops it with SIGTTOU. */
     EnterRaw(TCSAFLUSH);
-    (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!raw_on)
+        (void)sigprocmask(SIG_SETMASK, &before, nullptr);
     fputs(PauseText, stdout);
     fflush(stdout);
+    (void)sigprocmask(SIG_BLOCK, &caught, nullptr);
 
-    WaitForByte();
-    (void)sigprocmask(SIG_BLOCK, &hold, &before);
+    WaitForKey(ours, signals);
     LeaveRaw(TCSAFLUSH);
-    UncatchSignals();
+    if (signals >= 0)
+        (void)close(signals);
+    /* A signal that came after the key acts now, as it would have without
+     * the wait, with the terminal restored. */
     (void)sigprocmask(SIG_SETMASK, &before, nullptr);
     fputs("\n", stdout);
 }

@@ -21,17 +21,23 @@
  * at most size - 1 bytes, up to and including a line feed, always followed by
  * a NUL; 'size' is at least 1. A CR directly followed by LF is read as one LF;
  * any other CR is kept. Ctrl-Z (0x1A) ends the input, as in a Windows text
- * file. At the end of input before any byte, 'str' is the empty string. */
+ * file; a NUL does not end the read, which goes on to the line feed. At the
+ * end of input before any byte, 'str' is the empty string. A non-blocking
+ * standard input is waited on for its next byte, not taken to have ended. */
 void ReadLine(char *str, std::size_t size);
 
 /* Flushes standard output and waits for one key press, showing the console's
  * usual "press any key" text. Returns at once at the end of input.
  *
+ * The key is one byte of standard input, read from its descriptor, also
+ * when that is non-blocking; any byte after it is left for the next reader.
+ *
  * Ctrl-C and Ctrl-Break do not end the program: on Windows they are left
  * to the command interpreter, at a POSIX terminal they are keys. There the
  * wait puts the terminal into raw mode, and restores its settings before a
  * signal ends or stops the program (the signal then acts as its default
- * action would, so the caller sees it in the status); SIGKILL and SIGSTOP
+ * action would, so the caller sees it in the status, and a SIGCONT sent at
+ * any moment after a stop signal continues the program); SIGKILL and SIGSTOP
  * cannot be caught, and leave the terminal raw. Continued in the foreground,
  * the wait is in raw mode again: made from the settings the shell hands back
  * after a caught stop, from those saved before the wait after SIGSTOP. A job

@@ -821,6 +821,11 @@ const Sent Sents[] = {
     {"Trap", SIGTRAP, true},
     {"BadSystemCall", SIGSYS, true},
     {"PollableEvent", SIGPOLL, true},
+    /* The faults, sent with kill as any signal can be. */
+    {"SegmentationFault", SIGSEGV, true},
+    {"BusError", SIGBUS, true},
+    {"FloatingPointError", SIGFPE, true},
+    {"IllegalInstruction", SIGILL, true},
     {"StackFault", SIGSTKFLT, true},
     {"FirstRealTime", SIGRTMIN, true},
     {"LastRealTime", SIGRTMAX, true},
