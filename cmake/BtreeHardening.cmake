@@ -1,7 +1,7 @@
 # The hardening Debian gives the programs it ships (dpkg-buildflags with
 # hardening=+all): fortified C library calls, the stack protector, format
 # string checks, full RELRO with immediate binding, and position-independent
-# code linked as PIE. GCC and Clang on ELF systems only.
+# code linked as PIE. GCC and Clang on ELF systems only (not WebAssembly).
 #
 # Debian's -Werror=format-security is a plain warning here: our own builds
 # make every warning an error anyway (BtreeWarnings), and in a parent's
@@ -15,7 +15,7 @@ include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 
 function(btree_hardening target)
-  if(WIN32 OR APPLE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  if(WIN32 OR APPLE OR EMSCRIPTEN OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
