@@ -215,11 +215,22 @@ function applyZoom() {
   svg.setAttribute('width', String(Math.round(size.width * zoom)));
   svg.setAttribute('height', String(Math.round(size.height * zoom)));
 }
+// The view of a new tree: the whole width where that stays legible (a wider
+// tree scrolls), with the root in sight.
+function firstView() {
+  const canvas = $('canvas');
+  zoom = Math.min(1.5, Math.max(0.75, (canvas.clientWidth - 2) / Math.max(size.width, 1)));
+  applyZoom();
+  const root = svg.querySelector('.node[data-node="0"] circle');
+  canvas.scrollTop = 0;
+  canvas.scrollLeft = root ? Number(root.getAttribute('cx')) * zoom - canvas.clientWidth / 2 : 0;
+}
+// The whole drawing in the box, however small that makes it.
 function fit() {
-  const box = $('canvas').clientWidth - 2;
-  // Small enough to see the whole width where that stays legible; a wider
-  // tree scrolls.
-  zoom = Math.min(1.5, Math.max(0.6, box / Math.max(size.width, 1)));
+  const canvas = $('canvas');
+  const across = (canvas.clientWidth - 2) / Math.max(size.width, 1);
+  const down = (canvas.clientHeight - 2) / Math.max(size.height, 1);
+  zoom = Math.min(1.5, across, down);
   applyZoom();
 }
 
@@ -337,35 +348,30 @@ function showLine(text) {
   tree = analyse(bytes);
   writeReport(tree);
   draw(tree);
-  fit();
+  firstView();
 }
 
-// Says where the line was cut: the characters read, the one split (a two-
-// byte character whose first byte is the 99th), and what is not read.
+// Says where the line was cut: after which character, or inside which (a
+// two-byte character whose first byte is the 99th, a value on its own), and
+// what is not read.
 function showCut(text, total) {
   const cut = $('cut');
+  const chars = [...text];
   let used = 0;
-  let read = '';
-  let split = '';
-  let rest = '';
-  for (const ch of text) {
-    const n = gbk.encode(ch).bytes.length;
-    if (split || rest || used + n > MOST_BYTES) {
-      if (!split && !rest && used < MOST_BYTES) split = ch;
-      else rest += ch;
-    } else {
-      read += ch;
-    }
-    used += n;
-  }
-  cut.append(`The line is ${total} bytes; only the first ${MOST_BYTES} are read, up to and including `);
-  cut.append(el('span', { class: 'read' }, [...read].slice(-8).join('')));
+  let i = 0;
+  while (used + gbk.encode(chars[i]).bytes.length <= MOST_BYTES) used += gbk.encode(chars[i++]).bytes.length;
+  const split = used < MOST_BYTES; // the 99th byte is the first of chars[i]
+  const read = chars.slice(Math.max(0, i - 8), i).join('');
+  cut.append(`The line is ${total} bytes; only the first ${MOST_BYTES} are read. `);
   if (split) {
-    cut.append(`, and the first byte of \u201C${split}\u201D alone, which is a value of its own; not read: `);
+    cut.append(`The cut falls inside character ${i + 1}, \u201C${chars[i]}\u201D: its first byte is read, as a value of its own, its second is not. Read: `);
   } else {
-    cut.append('; not read: ');
+    cut.append(`The cut falls after character ${i}. Read: `);
   }
-  cut.append(el('span', { class: 'unread' }, rest || '(its second byte)'), '.');
+  cut.append(el('span', { class: 'read' }, (i > 8 ? '\u2026' : '') + read + (split ? chars[i] : '')));
+  const rest = chars.slice(split ? i + 1 : i).join('');
+  if (rest) cut.append('; not read: ', el('span', { class: 'unread' }, rest));
+  cut.append('.');
 }
 
 // The fragment holds the line, percent-encoded but for characters that read
