@@ -10,11 +10,15 @@
 # no header or library in /usr/include and /usr/lib, and a caller of the
 # library installs btree-dev alone.
 #
-# The documents the packages carry are installed here too, on POSIX systems:
-# the manual page btree(1) with the program, and in each Debian package's
-# documentation folder the README, the copyright file and the changelog. The
-# manual page and the changelog are compressed as Debian asks (gzip -9n: best
-# compression, and no name or time in the header, so they repeat).
+# The documents the packages carry are installed here too, each for the one
+# who gets that package. On POSIX systems: the manual page btree(1) with the
+# program, and in each Debian package's documentation folder the copyright
+# file, the changelog and a document of its own: btree's a README for
+# someone who installed the program (doc/installed-readme.md), btree-dev's
+# the library's (doc/library.md). The manual page, the changelog and every
+# document over 4 KiB are compressed, as Debian asks (gzip -9n: best
+# compression, and no name or time in the header, so they repeat). On
+# Windows: a README.txt for a Windows user, with CR LF line ends.
 
 set(BTREE_MAINTAINER "btree maintainers <maintainer@btree.invalid>" CACHE STRING
     "Maintainer of the packages, as \"Name <address>\"; the default is a placeholder")
@@ -39,33 +43,56 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
 set(btree_summary "binary tree from bracket notation: traversals, height and counts")
 set(btree_dev_summary "binary tree library of btree (static library and header)")
 
+set(btree_docs "${PROJECT_BINARY_DIR}/doc")
 if(WIN32)
   # The zip holds what a Windows user runs, at its top: btree.exe, which
-  # needs nothing beside it, and the README.
-  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT Runtime)
+  # needs nothing beside it, and its README, whose line ends Notepad of any
+  # Windows shows.
+  file(READ "${PROJECT_SOURCE_DIR}/doc/windows-readme.txt" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${btree_docs}/README.txt" "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${PROJECT_SOURCE_DIR}/doc/windows-readme.txt")
+  install(FILES "${btree_docs}/README.txt" DESTINATION . COMPONENT Runtime)
 else()
   find_program(BTREE_GZIP gzip REQUIRED)
-  set(btree_docs "${PROJECT_BINARY_DIR}/doc")
+  # Each document with the name it has in the packages, and whether it is
+  # compressed: always for the manual page and the changelog, for the others
+  # when they are over 4 KiB (Debian's policy, 12.3). The size is read when
+  # configuring, which an edit of the document reruns.
   set(btree_gzipped "")
-  foreach(doc doc/btree.1 changelog)
-    get_filename_component(name "${doc}" NAME)
-    add_custom_command(OUTPUT "${btree_docs}/${name}.gz"
-      COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/${doc}" "${btree_docs}/${name}"
-      COMMAND "${BTREE_GZIP}" -9nf "${btree_docs}/${name}"
-      DEPENDS "${PROJECT_SOURCE_DIR}/${doc}"
-      COMMENT "Compressing ${doc}"
-      VERBATIM)
-    list(APPEND btree_gzipped "${btree_docs}/${name}.gz")
+  foreach(item "doc/btree.1;btree.1;gz" "changelog;changelog;gz"
+               "doc/installed-readme.md;README.md;size" "doc/library.md;library.md;size")
+    list(GET item 0 doc)
+    list(GET item 1 name)
+    list(GET item 2 rule)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${doc}")
+    file(SIZE "${PROJECT_SOURCE_DIR}/${doc}" bytes)
+    string(MAKE_C_IDENTIFIER "${name}" var)
+    if(rule STREQUAL "gz" OR bytes GREATER 4096)
+      set(btree_doc_${var} "${btree_docs}/${name}.gz")
+      add_custom_command(OUTPUT "${btree_docs}/${name}.gz"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/${doc}" "${btree_docs}/${name}"
+        COMMAND "${BTREE_GZIP}" -9nf "${btree_docs}/${name}"
+        DEPENDS "${PROJECT_SOURCE_DIR}/${doc}"
+        COMMENT "Compressing ${doc}"
+        VERBATIM)
+      list(APPEND btree_gzipped "${btree_docs}/${name}.gz")
+    else()
+      configure_file("${PROJECT_SOURCE_DIR}/${doc}" "${btree_docs}/${name}" COPYONLY)
+      set(btree_doc_${var} "${btree_docs}/${name}")
+    endif()
   endforeach()
   add_custom_target(btree_docs ALL DEPENDS ${btree_gzipped})
 
-  install(FILES "${btree_docs}/btree.1.gz"
+  install(FILES "${btree_doc_btree_1}"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
-  foreach(pair "btree;Runtime" "btree-dev;Development")
-    list(GET pair 0 package)
-    list(GET pair 1 component)
-    install(FILES "${PROJECT_SOURCE_DIR}/copyright" "${btree_docs}/changelog.gz"
-            "${PROJECT_SOURCE_DIR}/README.md"
+  foreach(item "btree;Runtime;${btree_doc_README_md}" "btree-dev;Development;${btree_doc_library_md}")
+    list(GET item 0 package)
+    list(GET item 1 component)
+    list(GET item 2 own)
+    install(FILES "${PROJECT_SOURCE_DIR}/copyright" "${btree_doc_changelog}" "${own}"
             DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}" COMPONENT ${component})
   endforeach()
 endif()

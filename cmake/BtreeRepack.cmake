@@ -50,11 +50,13 @@ endfunction()
 function(btree_repack_tgz package)
   btree_fresh_dir(dir "${package}")
   btree_run(tar -C "${dir}" -xzf "${package}")
-  # The tarball is one install tree: the doc folder of the -dev package,
-  # which holds the same three files as btree's, is left out.
-  file(GLOB dev_docs LIST_DIRECTORIES true "${dir}/*/share/doc/btree-dev")
+  # The tarball is one install tree: the doc folder of the -dev package
+  # keeps the library's document alone, as its copyright file and changelog
+  # are the same as btree's beside it.
+  file(GLOB dev_docs "${dir}/*/share/doc/btree-dev/copyright"
+                     "${dir}/*/share/doc/btree-dev/changelog.gz")
   if(dev_docs)
-    file(REMOVE_RECURSE ${dev_docs})
+    file(REMOVE ${dev_docs})
   endif()
   btree_fix_modes_and_times("${dir}")
   file(GLOB top RELATIVE "${dir}" "${dir}/*")
