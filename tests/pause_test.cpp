@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -374,26 +375,37 @@ termios RawOf(const termios &found)
 struct JobSetup {
     int in_flags = O_RDWR; /* how its standard input is opened */
     int out = -1;          /* its standard output, if not the terminal */
+    int err = -1;          /* its standard error, likewise */
     int ignored = 0;       /* a signal ignored when it starts, as by trap '' */
     bool own_group = true; /* its own process group, as a shell's job; else
                             * in the session leader's, an orphaned group */
     /* A shell command run in its place, for the harness's checks. */
     const char *stand_in = nullptr;
+    /* The session's controlling terminal, if not the one btree is given. */
+    const char *controlling = nullptr;
 };
 
 /* In the stand-in shell's child, after fork: btree, as the job's 'setup' asks
- * for, on the terminal 'tty' (named 'tty_name'). */
+ * for, on the terminal named 'tty_name', which is the controlling terminal
+ * 'tty' unless the setup names another. */
 [[noreturn]] void ExecJob(int tty, const char *tty_name, const JobSetup &setup)
 {
     if (setup.own_group && (setpgid(0, 0) != 0 || tcsetpgrp(tty, getpid()) != 0))
         _exit(104);
-    int in = tty;
+    int io = tty;
+    if (setup.controlling != nullptr) {
+        io = open(tty_name, O_RDWR | O_NOCTTY);
+        if (io < 0)
+            _exit(105);
+    }
+    int in = io;
     if (setup.in_flags != O_RDWR) {
         in = open(tty_name, setup.in_flags | O_NOCTTY);
         if (in < 0)
             _exit(105);
     }
-    ExecBtree(in, setup.out < 0 ? tty : setup.out, tty, setup.ignored, setup.stand_in);
+    ExecBtree(in, setup.out < 0 ? io : setup.out, setup.err < 0 ? io : setup.err, setup.ignored,
+              setup.stand_in);
 }
 
 /* The stand-in shell's work once btree runs as its job 'pid': each change of
@@ -424,8 +436,8 @@ struct JobSetup {
 }
 
 /* In the stand-in shell, after fork: a new session on the terminal
- * 'tty_name', with btree started in it as a job, its pid reported on
- * 'events' before ServeJob takes over. */
+ * 'tty_name' (or the one the setup names as controlling), with btree started
+ * in it as a job, its pid reported on 'events' before ServeJob takes over. */
 [[noreturn]] void RunShell(const char *tty_name, const JobSetup &setup, int control, int events)
 {
     /* A shell's own job control signals are ignored, so that giving the
@@ -435,7 +447,7 @@ struct JobSetup {
     (void)signal(SIGTTOU, SIG_IGN);
     if (setsid() < 0)
         _exit(101);
-    int tty = open(tty_name, O_RDWR | O_NOCTTY);
+    int tty = open(setup.controlling != nullptr ? setup.controlling : tty_name, O_RDWR | O_NOCTTY);
     if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0)
         _exit(102);
     pid_t pid = fork();
@@ -549,19 +561,32 @@ class Job {
     bool ended_ = false;
 };
 
+/* Opens a new pseudo-terminal: its master side in 'master', the name of the
+ * side a program runs on in 'name'. */
+AssertionResult OpenTerminal(Fd &master, std::string &name)
+{
+    master.Reset(posix_openpt(O_RDWR | O_NOCTTY));
+    AssertionResult ok = CloseOnExec(master, "posix_openpt");
+    if (!ok)
+        return ok;
+    if (grantpt(master.get()) != 0)
+        return AssertionFailure() << Why("grantpt");
+    if (unlockpt(master.get()) != 0)
+        return AssertionFailure() << Why("unlockpt");
+    const char *slave_name = ptsname(master.get());
+    if (slave_name == nullptr)
+        return AssertionFailure() << Why("ptsname");
+    name = slave_name;
+    return AssertionSuccess();
+}
+
 /* A pseudo-terminal for the program to run on, and the checks that it leaves
  * the terminal as it found it. */
 class Terminal : public testing::Test {
   protected:
     void SetUp() override
     {
-        master.Reset(posix_openpt(O_RDWR | O_NOCTTY));
-        ASSERT_TRUE(CloseOnExec(master, "posix_openpt"));
-        ASSERT_EQ(grantpt(master.get()), 0) << Why("grantpt");
-        ASSERT_EQ(unlockpt(master.get()), 0) << Why("unlockpt");
-        const char *name = ptsname(master.get());
-        ASSERT_NE(name, nullptr) << Why("ptsname");
-        slave_name = name;
+        ASSERT_TRUE(OpenTerminal(master, slave_name));
         /* Held open to set and read the terminal's settings around the run. */
         slave.Reset(open(slave_name.c_str(), O_RDWR | O_NOCTTY));
         ASSERT_TRUE(CloseOnExec(slave, "open"));
@@ -599,15 +624,17 @@ class Terminal : public testing::Test {
 
     /* Types the line A(B), starts 'btree' on the terminal as 'setup' says,
      * and returns once it waits for its key in raw mode; 'out' holds what
-     * the terminal showed until then. */
-    AssertionResult StartWaiting(Job &btree, std::string &out, const JobSetup &setup = JobSetup())
+     * the terminal (or 'shows', the output the setup gives btree) showed
+     * until then. */
+    AssertionResult StartWaiting(Job &btree, std::string &out, const JobSetup &setup = JobSetup(),
+                                 int shows = -1)
     {
         AssertionResult step = WriteAll(master.get(), "A(B)\n");
         if (step)
             step = btree.Start(slave_name, setup);
         if (!step)
             return step;
-        if (!ReadUntil(master.get(), out, PauseText))
+        if (!ReadUntil(shows < 0 ? master.get() : shows, out, PauseText))
             return AssertionFailure() << "no wait text; the terminal showed:\n" << out;
         return SettingsBecome(RawOf(before));
     }
@@ -647,6 +674,9 @@ class Terminal : public testing::Test {
             left.append(buf, static_cast<size_t>(n));
         if (n < 0)
             return AssertionFailure() << Why("read");
+        step = SetSettings(wanted);
+        if (!step)
+            return step;
         if (!left.empty())
             return AssertionFailure() << "left for the next reader: \"" << left << '"';
         return AssertionSuccess();
@@ -773,6 +803,8 @@ struct Sent {
     bool ends;             /* ends the program, as the signal's default does */
     int ignored = 0;       /* a signal ignored when btree starts */
     bool own_group = true; /* else btree's process group is orphaned */
+    /* Its terminal is not its controlling one, which is another. */
+    bool elsewhere = false;
 };
 
 void PrintTo(const Sent &s, std::ostream *os)
@@ -788,6 +820,12 @@ TEST_P(SignalDuringTheWait, EndsAsTheSignalWouldOrWaitsOnTerminalRestoredEither)
     JobSetup setup;
     setup.ignored = s.ignored;
     setup.own_group = s.own_group;
+    Fd controlling;
+    std::string controlling_name;
+    if (s.elsewhere) {
+        ASSERT_TRUE(OpenTerminal(controlling, controlling_name));
+        setup.controlling = controlling_name.c_str();
+    }
     Job btree;
     std::string out;
     ASSERT_TRUE(StartWaiting(btree, out, setup));
@@ -841,6 +879,9 @@ const Sent Sents[] = {
     /* As in "sh -c 'btree; echo $?'", where btree shares its caller's
      * process group: the signal ends btree alone, and the caller goes on. */
     {"TerminateInTheCallersGroup", SIGTERM, true, 0, false},
+    /* As in "btree < /dev/pts/3" from another terminal: that one has no
+     * jobs, and the wait is in raw mode there. */
+    {"TerminateOnATerminalNotTheControllingOne", SIGTERM, true, 0, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, SignalDuringTheWait, testing::ValuesIn(Sents),
@@ -857,14 +898,27 @@ INSTANTIATE_TEST_SUITE_P(Pause, SignalDuringTheWait, testing::ValuesIn(Sents),
  * ones left behind. SIGSTOP cannot be caught: the terminal stays raw while
  * stopped, SIGCONT brings raw mode back, and the settings from before the
  * wait are restored, the only ones known to be the user's. */
-class StopDuringTheWait : public Terminal, public testing::WithParamInterface<int> {};
+struct Stopped {
+    const char *name;
+    int sig;
+    int ignored; /* a signal ignored when btree starts */
+};
+
+void PrintTo(const Stopped &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
+class StopDuringTheWait : public Terminal, public testing::WithParamInterface<Stopped> {};
 
 TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
 {
-    int sig = GetParam();
+    int sig = GetParam().sig;
+    JobSetup setup;
+    setup.ignored = GetParam().ignored;
     Job btree;
     std::string out;
-    ASSERT_TRUE(StartWaiting(btree, out));
+    ASSERT_TRUE(StartWaiting(btree, out, setup));
 
     termios users = before;
     for (int edited : {VERASE, VKILL}) {
@@ -886,20 +940,49 @@ TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
     ExpectLeftAs(users);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pause, StopDuringTheWait,
-                         testing::Values(SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP),
-                         [](const testing::TestParamInfo<int> &row) {
-                             switch (row.param) {
-                             case SIGTSTP:
-                                 return std::string("Tstp");
-                             case SIGTTIN:
-                                 return std::string("Ttin");
-                             case SIGTTOU:
-                                 return std::string("Ttou");
-                             default:
-                                 return std::string("Stop");
-                             }
+const Stopped Stoppeds[] = {
+    {"Tstp", SIGTSTP, 0},
+    {"Ttin", SIGTTIN, 0},
+    {"Ttou", SIGTTOU, 0},
+    {"Stop", SIGSTOP, 0},
+    /* SIGCONT is caught all the same: being continued is what brings raw
+     * mode back after SIGSTOP. */
+    {"StopWithContinueIgnoredAtStart", SIGSTOP, SIGCONT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pause, StopDuringTheWait, testing::ValuesIn(Stoppeds),
+                         [](const testing::TestParamInfo<Stopped> &row) {
+                             return std::string(row.param.name);
                          });
+
+/* A stop signal in the microseconds after the key, as with a Ctrl-Z typed
+ * right after it: however the two meet, btree stops once at most, with the
+ * terminal as it found it, and after "fg" ends with status 0 and the
+ * terminal left as found. The signal follows the key by 0 to 299 us, so that
+ * it lands before the read, in the restore and after it. */
+TEST_F(Terminal, AStopJustAfterTheKeyLeavesTheTerminalAsFound)
+{
+    for (int delay_us = 0; delay_us < 300; delay_us++) {
+        SCOPED_TRACE("a stop " + std::to_string(delay_us) + " us after the key");
+        Job btree;
+        std::string out;
+        ASSERT_TRUE(StartWaiting(btree, out));
+        ASSERT_TRUE(WriteAll(master.get(), "x"));
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delay_us);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        /* It may have ended and been reaped already. */
+        (void)kill(btree.pid, SIGTSTP);
+        std::string next = btree.Next();
+        if (next == StoppedBy(SIGTSTP)) {
+            ASSERT_TRUE(SettingsBecome(before));
+            ASSERT_TRUE(btree.Foreground());
+            next = btree.Next();
+        }
+        ASSERT_EQ(next, ExitedWithZero) << out << Rest(master.get());
+        ASSERT_TRUE(LeftAs(before));
+    }
+}
 
 /* Stopped, then "bg": in the background the wait neither changes the
  * terminal, which holds the shell's settings meanwhile, nor reads it (it
@@ -913,6 +996,9 @@ struct Backgrounded {
     int stop;        /* what stops the wait first */
     bool shell_sets; /* the shell sets its own settings while the job is stopped */
     bool killed;     /* "kill %1" in the background, rather than "fg" */
+    /* Its standard output and error a pipe, as in "btree 2>&1 | iconv": the
+     * terminal is its standard input only. */
+    bool piped = false;
 };
 
 void PrintTo(const Backgrounded &b, std::ostream *os)
@@ -925,9 +1011,17 @@ class StoppedThenBackground : public Terminal, public testing::WithParamInterfac
 TEST_P(StoppedThenBackground, LeavesTheTerminalAloneAndWaitsOnlyInTheForeground)
 {
     const Backgrounded &b = GetParam();
+    Fd out_read;
+    Fd out_write;
+    JobSetup setup;
+    if (b.piped) {
+        ASSERT_TRUE(MakePipe(out_read, out_write));
+        setup.out = out_write.get();
+        setup.err = out_write.get();
+    }
     Job btree;
     std::string out;
-    ASSERT_TRUE(StartWaiting(btree, out));
+    ASSERT_TRUE(StartWaiting(btree, out, setup, out_read.get()));
     ASSERT_TRUE(btree.Signal(b.stop));
     ASSERT_EQ(btree.Next(), StoppedBy(b.stop)) << out << Rest(master.get());
 
@@ -962,9 +1056,12 @@ TEST_P(StoppedThenBackground, LeavesTheTerminalAloneAndWaitsOnlyInTheForeground)
 }
 
 const Backgrounded Backgroundeds[] = {
-    {"TstpThenFg", SIGTSTP, true, false},           {"TstpThenKill", SIGTSTP, true, true},
-    {"StopUnderBashThenFg", SIGSTOP, true, false},  {"StopUnderBashThenKill", SIGSTOP, true, true},
+    {"TstpThenFg", SIGTSTP, true, false},
+    {"TstpThenKill", SIGTSTP, true, true},
+    {"StopUnderBashThenFg", SIGSTOP, true, false},
+    {"StopUnderBashThenKill", SIGSTOP, true, true},
     {"StopUnderDashThenFg", SIGSTOP, false, false},
+    {"StopUnderBashOutputPipedThenFg", SIGSTOP, true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, StoppedThenBackground, testing::ValuesIn(Backgroundeds),
