@@ -91,11 +91,20 @@ add_test(NAME windows.current
   COMMAND ${CMAKE_COMMAND} "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DBUILD_DIR=${win}"
           -P "${PROJECT_SOURCE_DIR}/tests/check_current.cmake")
 
-# The cross build's tests are part of this build's run: left out, they would
-# fail nothing.
+# The cross build's tests are there and part of this build's run: left out,
+# they would fail nothing. The build of the test preset lists its tests as
+# the preset runs them, so that a filter in it that leaves them out fails
+# too.
+set(win_expected windows.wine_start windows.binary_tree_test windows.long_string_test
+    windows.program_test windows.console_ctrl_test)
+list(JOIN win_expected "," win_expected_text)
+set(win_preset "")
+if(PROJECT_BINARY_DIR STREQUAL "${PROJECT_SOURCE_DIR}/build/test")
+  set(win_preset "-DPRESET=test" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endif()
 add_test(NAME windows.joined
   COMMAND ${CMAKE_COMMAND} "-DCTEST=${CMAKE_CTEST_COMMAND}" "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
-          "-DCROSS_DIR=${win}" "-DCONFIG=$<CONFIG>"
+          "-DCROSS_DIR=${win}" "-DCONFIG=$<CONFIG>" "-DEXPECTED=${win_expected_text}" ${win_preset}
           -P "${PROJECT_SOURCE_DIR}/tests/check_joined.cmake")
 
 # The cross build treats warnings as errors, or not, as this build does.

@@ -1,26 +1,47 @@
 cmake_minimum_required(VERSION 3.20)
 
-# Checks that every test of the cross build is part of the test run of the
-# build that made it, so that Windows tests left out of the run fail it
-# instead of passing unseen.
+# Checks that the cross build has the tests it should, EXPECTED, and that
+# every test of it is part of the test run of the build that made it, so
+# that Windows tests left out of the run, or no longer added by the cross
+# build, fail it instead of passing unseen.
 #   cmake -DCTEST=<ctest> -DBUILD_DIR=<build> -DCONFIG=<config> -DCROSS_DIR=<cross build> \
-#         -P check_joined.cmake
+#         -DEXPECTED=<test,...> [-DPRESET=<test preset> -DSOURCE_DIR=<sources>] -P check_joined.cmake
+# With PRESET, the build's tests are those that test preset runs, its
+# filters applied, as `ctest --preset <PRESET>` lists them in SOURCE_DIR.
 
-function(test_names dir config out)
-  execute_process(COMMAND "${CTEST}" --test-dir "${dir}" -C "${config}" -N
-                  OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+function(test_names out)
+  execute_process(COMMAND "${CTEST}" ${ARGN} -N WORKING_DIRECTORY "${dir}"
+                  OUTPUT_VARIABLE listing ERROR_VARIABLE listing RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "ctest cannot list the tests of ${dir}:\n${listing}")
+    list(JOIN ARGN " " args)
+    message(FATAL_ERROR "ctest ${args} -N cannot list the tests:\n${listing}")
   endif()
   string(REGEX MATCHALL "Test +#[0-9]+: [^\r\n]+" lines "${listing}")
   list(TRANSFORM lines REPLACE "^Test +#[0-9]+: " "")
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
-test_names("${CROSS_DIR}" "${CONFIG}" cross)
-test_names("${BUILD_DIR}" "${CONFIG}" joined)
-if(NOT cross)
-  message(FATAL_ERROR "The cross build in ${CROSS_DIR} has no tests")
+set(dir "${CROSS_DIR}")
+test_names(cross --test-dir "${CROSS_DIR}" -C "${CONFIG}")
+if(PRESET)
+  set(dir "${SOURCE_DIR}")
+  test_names(joined --preset "${PRESET}")
+else()
+  set(dir "${BUILD_DIR}")
+  test_names(joined --test-dir "${BUILD_DIR}" -C "${CONFIG}")
+endif()
+string(REPLACE "," ";" EXPECTED "${EXPECTED}")
+if(NOT EXPECTED)
+  message(FATAL_ERROR "No EXPECTED tests named for the cross build")
+endif()
+set(absent "")
+foreach(name IN LISTS EXPECTED)
+  if(NOT name IN_LIST cross)
+    string(APPEND absent " ${name}")
+  endif()
+endforeach()
+if(absent)
+  message(FATAL_ERROR "The cross build in ${CROSS_DIR} lacks the tests:${absent}")
 endif()
 set(missing "")
 foreach(name IN LISTS cross)

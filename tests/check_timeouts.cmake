@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.20)
 
 # Checks that every test of a build has a time limit of its own (its TIMEOUT
-# property), so that a hung test ends in ctest however ctest is run, not only
-# under a preset that sets a default.
+# property, above 0), so that a hung test ends in ctest however ctest is
+# run, not only under a preset that sets a default.
 #   cmake -DCTEST=<ctest> -DBUILD_DIR=<build> -DCONFIG=<config> -P check_timeouts.cmake
 
 execute_process(COMMAND "${CTEST}" --test-dir "${BUILD_DIR}" -C "${CONFIG}" --show-only=json-v1
@@ -23,7 +23,9 @@ foreach(i RANGE ${last})
     foreach(j RANGE ${count})
       if(j LESS count)
         string(JSON property GET "${properties}" ${j} name)
-        if(property STREQUAL "TIMEOUT")
+        string(JSON value GET "${properties}" ${j} value)
+        # TIMEOUT 0 is ctest's default time, not a limit of the test's.
+        if(property STREQUAL "TIMEOUT" AND value GREATER 0)
           set(bounded TRUE)
         endif()
       endif()
