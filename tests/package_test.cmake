@@ -1,8 +1,19 @@
 # btree as other CMake projects take it, with the small caller in caller/:
 #
-#   MODE=find_package      installs the build BUILD_DIR into a prefix, moves
-#                          the prefix, and builds and runs the caller against
-#                          the moved one through find_package(btree 1.0).
+#   MODE=find_package      installs the build BUILD_DIR into a prefix (which
+#                          leaves the library and program as built, LIBRARY
+#                          and PROGRAM, where --strip strips them), moves the
+#                          prefix, and builds and runs
+#                          the caller against the moved one through
+#                          find_package(btree 1.0); then asks the package for
+#                          the versions and components it serves and refuses.
+#   MODE=layout            configures and builds the sources anew with
+#                          CMAKE_INSTALL_LIBDIR=lib64 and an absolute include
+#                          folder, installs them, checks where each file went
+#                          and what btree.pc says, moves the prefix, and
+#                          builds the caller both ways, with find_package and
+#                          with pkg-config (PKG_CONFIG, where there is one
+#                          and WORK has no blank in it, as for pkg_config).
 #   MODE=pkg_config        installs and moves the prefix likewise, checks
 #                          what pkg-config says of btree there, and builds
 #                          the caller with g++ app.cpp $(pkg-config --cflags
@@ -20,9 +31,10 @@
 # Run as cmake -P, with SOURCE_DIR, WORK (a scratch folder, emptied first),
 # CONFIG, and the outer build's GENERATOR, GENERATOR_PLATFORM, MAKE_PROGRAM,
 # CXX and CXX_FLAGS, so that the caller is built as the library was; and
-# BUILD_DIR for find_package and pkg_config, and for pkg_config PKG_CONFIG
-# (the program) and LIBDIR (the install's library folder). A failing step
-# shows its own output.
+# BUILD_DIR for find_package and pkg_config, LIBRARY and PROGRAM (the build's
+# files) for find_package, and PKG_CONFIG (the program) for pkg_config and
+# layout, and LIBDIR (the install's library folder) for pkg_config. A failing
+# step shows its own output.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -107,6 +119,59 @@ function(check_header_folder dir)
   endif()
 endfunction()
 
+# Builds and runs the caller in 'binary' through find_package(btree) with
+# the prefix 'moved' alone to look in (and any further -D arguments), and
+# checks that the package it found lies there.
+function(caller_with_find_package moved binary)
+  configure_and_build("${SOURCE_DIR}/tests/caller" "${binary}" "-DCMAKE_PREFIX_PATH=${moved}" ${ARGN})
+  file(STRINGS "${binary}/CMakeCache.txt" found REGEX "^btree_DIR:")
+  string(REGEX REPLACE "^btree_DIR:[A-Z]*=" "" found "${found}")
+  expect_inside("${found}" "${moved}" "the btree package the caller found")
+  check_app("${binary}")
+endfunction()
+
+# Checks what pkg-config says of btree with the .pc file in 'pc_dir' alone
+# to read, its include and library folders 'include_dir' and 'lib_dir',
+# then builds the caller in 'binary' with those flags, as the README shows
+# for a build without CMake.
+function(caller_with_pkg_config pc_dir include_dir lib_dir binary)
+  set(env "${CMAKE_COMMAND}" -E env "PKG_CONFIG_LIBDIR=${pc_dir}" --unset=PKG_CONFIG_PATH)
+  step("pkg-config --modversion btree" ${env} "${PKG_CONFIG}" --modversion btree)
+  if(NOT step_output STREQUAL "1.1.0\n")
+    message(FATAL_ERROR "pkg-config --modversion btree says [${step_output}], not 1.1.0")
+  endif()
+  step("pkg-config --cflags --libs btree" ${env} "${PKG_CONFIG}" --cflags --libs btree)
+  string(STRIP "${step_output}" flags)
+  set(found_include "")
+  set(found_lib "")
+  if(flags MATCHES "^-I([^ ]+) -L([^ ]+) -lbinary_tree$")
+    file(REAL_PATH "${CMAKE_MATCH_1}" found_include)
+    file(REAL_PATH "${CMAKE_MATCH_2}" found_lib)
+  endif()
+  if(NOT found_include STREQUAL include_dir OR NOT found_lib STREQUAL lib_dir)
+    message(FATAL_ERROR "pkg-config gives [${flags}], not -I${include_dir} -L${lib_dir} -lbinary_tree")
+  endif()
+  file(MAKE_DIRECTORY "${binary}")
+  step("building the caller with pkg-config's flags" ${env} sh -c
+       "cd \"$3\" && \"$0\" ${CXX_FLAGS} app.cpp $(\"$1\" --cflags --libs btree) -o \"$2\""
+       "${CXX}" "${PKG_CONFIG}" "${binary}/app" "${SOURCE_DIR}/tests/caller")
+  check_app("${binary}")
+endfunction()
+
+# Fails unless the files under 'dir' are those listed after it, by their
+# paths relative to it.
+function(expect_files dir)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${dir}" "${dir}/*")
+  list(SORT found)
+  set(expected ${ARGN})
+  list(SORT expected)
+  if(NOT found STREQUAL expected)
+    string(REPLACE ";" "\n  " found "${found}")
+    string(REPLACE ";" "\n  " expected "${expected}")
+    message(FATAL_ERROR "${dir} holds\n  ${found}\ninstead of\n  ${expected}")
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -119,13 +184,130 @@ if(MODE STREQUAL "find_package")
   if(NOT EXISTS "${prefix}/bin/btree${EXE_SUFFIX}")
     message(FATAL_ERROR "the install put no bin/btree${EXE_SUFFIX}:\n${step_output}")
   endif()
+  # A plain install copies; only --strip strips.
+  get_filename_component(library_name "${LIBRARY}" NAME)
+  file(GLOB_RECURSE installed_library "${prefix}/*/${library_name}")
+  foreach(pair "${LIBRARY};${installed_library}" "${PROGRAM};${prefix}/bin/btree${EXE_SUFFIX}")
+    list(GET pair 0 built)
+    list(GET pair 1 copy)
+    file(SHA256 "${built}" built_sum)
+    file(SHA256 "${copy}" copy_sum)
+    if(NOT built_sum STREQUAL copy_sum)
+      message(FATAL_ERROR "a plain install changed ${built} into ${copy}")
+    endif()
+  endforeach()
+  # --strip drops the debug sections and the compiler's version notes of
+  # both, where the build has them (ELF files: the section names are plain
+  # text in them).
+  set(stripped "${WORK}/stripped")
+  step("installing ${BUILD_DIR} stripped" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --strip
+       --prefix "${stripped}" ${config_args})
+  file(GLOB_RECURSE stripped_library "${stripped}/*/${library_name}")
+  foreach(pair "${LIBRARY};${stripped_library}" "${PROGRAM};${stripped}/bin/btree${EXE_SUFFIX}")
+    list(GET pair 0 built)
+    list(GET pair 1 copy)
+    foreach(section .debug_info .comment)
+      file(STRINGS "${built}" in_built REGEX "\\${section}" LIMIT_COUNT 1)
+      file(STRINGS "${copy}" in_copy REGEX "\\${section}" LIMIT_COUNT 1)
+      if(in_built AND in_copy)
+        message(FATAL_ERROR "cmake --install --strip left ${section} in ${copy}")
+      endif()
+    endforeach()
+  endforeach()
   # Nothing may point into the prefix as it was installed.
   file(RENAME "${prefix}" "${moved}")
-  configure_and_build("${SOURCE_DIR}/tests/caller" "${WORK}/caller" "-DCMAKE_PREFIX_PATH=${moved}")
-  file(STRINGS "${WORK}/caller/CMakeCache.txt" found REGEX "^btree_DIR:")
-  string(REGEX REPLACE "^btree_DIR:[A-Z]*=" "" found "${found}")
-  expect_inside("${found}" "${moved}" "the btree package the caller found")
-  check_app("${WORK}/caller")
+  caller_with_find_package("${moved}" "${WORK}/caller")
+
+  # The versions the package serves, 1.x up to its own, and the components
+  # it has: none.
+  file(WRITE "${WORK}/versions/CMakeLists.txt" [=[
+cmake_minimum_required(VERSION 3.25)
+project(versions LANGUAGES NONE)
+string(REPLACE "," ";" REQUESTS "${REQUESTS}")
+foreach(request IN LISTS REQUESTS)
+  separate_arguments(arguments UNIX_COMMAND "${request}")
+  find_package(btree ${arguments} CONFIG QUIET)
+  message("[${request}] ${btree_FOUND}")
+endforeach()
+]=])
+  set(requests "1.0" "1.1" "1.1.0 EXACT" "1.2" "0.9" "2.0" "1.0 COMPONENTS nosuch" "1.0 EXACT")
+  list(JOIN requests "," requests)
+  step("asking for versions and components" "${CMAKE_COMMAND}" -S "${WORK}/versions"
+       -B "${WORK}/versions/build" "-DCMAKE_PREFIX_PATH=${moved}" "-DREQUESTS=${requests}")
+  string(REGEX MATCHALL "\\[[^]\n]*\\] [01]" answers "${step_output}")
+  string(JOIN "\n" answers ${answers})
+  set(expected_answers [=[
+[1.0] 1
+[1.1] 1
+[1.1.0 EXACT] 1
+[1.2] 0
+[0.9] 0
+[2.0] 0
+[1.0 COMPONENTS nosuch] 0
+[1.0 EXACT] 0]=])
+  if(NOT answers STREQUAL expected_answers)
+    message(FATAL_ERROR "find_package(btree ...) found, 1, or refused, 0:\n${answers}\n"
+                        "instead of\n${expected_answers}")
+  endif()
+
+elseif(MODE STREQUAL "layout")
+  # The library in lib64, as on Fedora; the header in a folder outside the
+  # prefix, named absolutely, which moving the prefix leaves where it is.
+  # CMake refuses such a folder inside the source or build tree, where WORK
+  # may lie, so it is one in the temporary folder, named for WORK, emptied
+  # before and removed after.
+  set(tmp "$ENV{TMPDIR}")
+  if(NOT tmp)
+    set(tmp /tmp)
+  endif()
+  string(MD5 tag "${WORK}")
+  set(include "${tmp}/btree-include-${tag}")
+  file(REMOVE_RECURSE "${include}")
+  configure_and_build("${SOURCE_DIR}" "${WORK}/build" -DBTREE_TESTS=OFF -DCMAKE_INSTALL_LIBDIR=lib64
+                      "-DCMAKE_INSTALL_INCLUDEDIR=${include}")
+  set(prefix "${WORK}/prefix")
+  set(moved "${WORK}/moved")
+  step("installing ${WORK}/build" "${CMAKE_COMMAND}" --install "${WORK}/build" --prefix "${prefix}"
+       ${config_args})
+  # The library's files all in lib64 (the documents and the program are
+  # the packaging's), none in lib or include.
+  file(GLOB targets_files RELATIVE "${prefix}/lib64" "${prefix}/lib64/cmake/btree/btreeTargets-*.cmake")
+  if(NOT targets_files)
+    message(FATAL_ERROR "the install put no lib64/cmake/btree/btreeTargets-<config>.cmake")
+  endif()
+  expect_files("${prefix}/lib64" libbinary_tree.a pkgconfig/btree.pc cmake/btree/btreeConfig.cmake
+               cmake/btree/btreeConfigVersion.cmake cmake/btree/btreeTargets.cmake ${targets_files})
+  foreach(folder lib include)
+    if(EXISTS "${prefix}/${folder}")
+      message(FATAL_ERROR "the install made ${prefix}/${folder}")
+    endif()
+  endforeach()
+  check_header_folder("${include}")
+  file(READ "${prefix}/lib64/pkgconfig/btree.pc" pc)
+  set(expected_pc "# pkg-config file of btree's library, for callers that build without CMake:
+#   g++ app.cpp $(pkg-config --cflags --libs btree)
+# Every path is relative to this file's folder, so that a moved install works.
+prefix=\${pcfiledir}/../..
+includedir=${include}
+libdir=\${prefix}/lib64
+
+Name: btree
+Description: Binary tree built from bracket notation: traversals, height, node and leaf counts
+Version: 1.1.0
+Cflags: -I\${includedir}
+Libs: -L\${libdir} -lbinary_tree
+")
+  if(NOT pc STREQUAL expected_pc)
+    message(FATAL_ERROR "btree.pc says\n[${pc}]\ninstead of\n[${expected_pc}]")
+  endif()
+  file(RENAME "${prefix}" "${moved}")
+  # find_package looks in lib64 only on systems that use such folders, which
+  # Debian does not: the caller names the package's folder.
+  caller_with_find_package("${moved}" "${WORK}/caller" "-Dbtree_DIR=${moved}/lib64/cmake/btree")
+  if(PKG_CONFIG AND NOT WORK MATCHES " ")
+    caller_with_pkg_config("${moved}/lib64/pkgconfig" "${include}" "${moved}/lib64" "${WORK}/pc-caller")
+  endif()
+  file(REMOVE_RECURSE "${include}")
 
 elseif(MODE STREQUAL "add_subdirectory")
   set(parent "${WORK}/parent")
@@ -216,28 +398,10 @@ elseif(MODE STREQUAL "pkg_config")
   step("installing ${BUILD_DIR}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
        ${config_args})
   file(RENAME "${prefix}" "${moved}")
-  set(env "${CMAKE_COMMAND}" -E env "PKG_CONFIG_LIBDIR=${moved}/${LIBDIR}/pkgconfig"
-      --unset=PKG_CONFIG_PATH)
-  step("pkg-config --modversion btree" ${env} "${PKG_CONFIG}" --modversion btree)
-  if(NOT step_output STREQUAL "1.1.0\n")
-    message(FATAL_ERROR "pkg-config --modversion btree says [${step_output}], not 1.1.0")
-  endif()
-  step("pkg-config --cflags --libs btree" ${env} "${PKG_CONFIG}" --cflags --libs btree)
-  string(STRIP "${step_output}" flags)
   # The paths go through the .pc file's own folder (lib/pkgconfig/../..).
-  if(flags MATCHES "^-I([^ ]+) -L([^ ]+) -lbinary_tree$")
-    file(REAL_PATH "${CMAKE_MATCH_1}" include_dir)
-    file(REAL_PATH "${CMAKE_MATCH_2}" lib_dir)
-  endif()
-  if(NOT include_dir STREQUAL "${moved}/include" OR NOT lib_dir STREQUAL "${moved}/${LIBDIR}")
-    message(FATAL_ERROR "pkg-config gives [${flags}], not the folders of the moved prefix ${moved}")
-  endif()
-  file(MAKE_DIRECTORY "${WORK}/caller")
-  step("building the caller with pkg-config's flags" ${env} sh -c
-       "cd \"$3\" && \"$0\" ${CXX_FLAGS} app.cpp $(\"$1\" --cflags --libs btree) -o \"$2\""
-       "${CXX}" "${PKG_CONFIG}" "${WORK}/caller/app" "${SOURCE_DIR}/tests/caller")
-  check_app("${WORK}/caller")
+  caller_with_pkg_config("${moved}/${LIBDIR}/pkgconfig" "${moved}/include" "${moved}/${LIBDIR}"
+                         "${WORK}/caller")
 
 else()
-  message(FATAL_ERROR "MODE is find_package, add_subdirectory or pkg_config, not [${MODE}]")
+  message(FATAL_ERROR "MODE is find_package, layout, add_subdirectory or pkg_config, not [${MODE}]")
 endif()
