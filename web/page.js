@@ -192,9 +192,10 @@ function draw(tree) {
 
 // A node's value in words, for titles and the text alternative.
 function describe(byte) {
-  const s = shown(byte);
-  if (byte > 0x20 && byte < 0x7f) return s;
-  return `${s} (byte ${hex2(byte)})`;
+  if (byte > 0x20 && byte < 0x7f) return shown(byte);
+  if (byte === 0x20) return 'a blank (byte 20)';
+  if (byte < 0x20 || byte === 0x7f) return `control byte ${hex2(byte)}`;
+  return `byte ${hex2(byte)}`;
 }
 
 function textAlternative(tree) {
