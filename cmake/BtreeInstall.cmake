@@ -1,10 +1,12 @@
 # What `cmake --install` puts under its prefix, in two components that
 # packages can take apart:
 #   Runtime      bin/btree
-#   Development  lib/libbinary_tree.a, include/btree/binary_tree.h and the
-#                CMake package lib/cmake/btree, for
+#   Development  lib/libbinary_tree.a, include/btree/binary_tree.h, the
+#                pkg-config file lib/pkgconfig/btree.pc and the CMake
+#                package lib/cmake/btree, for
 #                find_package(btree 1.0 CONFIG REQUIRED) and
 #                target_link_libraries(... btree::binary_tree)
+# (lib/ is CMAKE_INSTALL_LIBDIR: lib/x86_64-linux-gnu in Debian's layout.)
 # Every path in the package is relative to the prefix, so a prefix can be
 # moved after the install.
 include(CMakePackageConfigHelpers)
@@ -74,9 +76,29 @@ install(FILES
 # CMake package use, <btree/binary_tree.h>. Its paths start from the folder
 # pkg-config finds it in (${pcfiledir}), so a moved prefix works here too;
 # only an absolute install folder is written as it is.
+#
+# An install into the system's own prefix, /usr, is never moved, and there
+# the folders are written as they are (prefix=/usr, as Debian's libraries
+# have it): pkg-config leaves out -I and -L for its system folders only when
+# it sees them by name, and a path through ${pcfiledir}/../.. is not one, so
+# such a -L would come ahead of the multiarch folders.
+# -DBTREE_PC_RELOCATABLE=ON or OFF chooses either way; unset, it follows the
+# prefix each time the build is configured.
+if(DEFINED BTREE_PC_RELOCATABLE)
+  set(btree_pc_relocatable "${BTREE_PC_RELOCATABLE}")
+elseif(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(btree_pc_relocatable OFF)
+else()
+  set(btree_pc_relocatable ON)
+endif()
 set(btree_pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-file(RELATIVE_PATH btree_pc_up "/p/${btree_pc_dir}" "/p")
-string(REGEX REPLACE "/$" "" btree_pc_up "${btree_pc_up}")
+if(btree_pc_relocatable)
+  file(RELATIVE_PATH btree_pc_up "/p/${btree_pc_dir}" "/p")
+  string(REGEX REPLACE "/$" "" btree_pc_up "${btree_pc_up}")
+  set(btree_pc_prefix "\${pcfiledir}/${btree_pc_up}")
+else()
+  set(btree_pc_prefix "${CMAKE_INSTALL_PREFIX}")
+endif()
 foreach(kind includedir libdir)
   string(TOUPPER "${kind}" upper)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${upper}}")

@@ -2,13 +2,24 @@
 #   on Linux   btree_<version>_<arch>.deb      the program (component Runtime)
 #              btree-dev_<version>_<arch>.deb  the library, its header, CMake
 #                                              and pkg-config files (Development)
-#              btree-<version>-Linux.tar.gz    the whole install tree
+#              btree-<version>-Linux-<cpu>.tar.gz  the whole install tree
 #   on Windows btree-<version>-win64.zip       btree.exe and the README
 # each with a .sha256 file beside it. Included by the top-level project only.
 #
 # The two .deb files follow Debian's split: a user who wants the program gets
 # no header or library in /usr/include and /usr/lib, and a caller of the
-# library installs btree-dev alone.
+# library installs btree-dev alone. They take this build's layout, which the
+# package preset makes Debian's: the library, its CMake package and btree.pc
+# in the multiarch folder (/usr/lib/x86_64-linux-gnu, GNUInstallDirs' choice
+# for the prefix /usr on Debian), and the program linked with the shared C++
+# runtime (BTREE_STATIC_RUNTIME=OFF).
+#
+# The tarball is for any Linux, under any prefix: a plain lib/, a btree.pc
+# that finds its prefix from its own folder, and the C++ runtime linked in
+# (its prefix as configured, /usr/local, is in none of its files).
+# A build laid out otherwise makes it from a second build of the same
+# sources, in <build>/tarball, with those settings and the same compiler,
+# build type and flags.
 #
 # The documents the packages carry are installed here too, each for the one
 # who gets that package. On POSIX systems: the manual page btree(1) with the
@@ -88,6 +99,13 @@ else()
 
   install(FILES "${btree_doc_btree_1}"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
+  # The system's own install, /usr, as the .deb is: lintian's overrides for
+  # the package, each with its reason.
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    install(FILES "${PROJECT_SOURCE_DIR}/cmake/btree.lintian-overrides"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME btree
+            COMPONENT Runtime)
+  endif()
   foreach(item "btree;Runtime;${btree_doc_README_md}" "btree-dev;Development;${btree_doc_library_md}")
     list(GET item 0 package)
     list(GET item 1 component)
@@ -95,6 +113,33 @@ else()
     install(FILES "${PROJECT_SOURCE_DIR}/copyright" "${btree_doc_changelog}" "${own}"
             DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}" COMPONENT ${component})
   endforeach()
+endif()
+
+if(NOT WIN32)
+  set(btree_tarball_dir "${PROJECT_BINARY_DIR}")
+  if(NOT (CMAKE_INSTALL_LIBDIR STREQUAL "lib" AND BTREE_STATIC_RUNTIME AND btree_pc_relocatable))
+    set(btree_tarball_dir "${PROJECT_BINARY_DIR}/tarball")
+    include(ExternalProject)
+    ExternalProject_Add(tarball_build
+      SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+      BINARY_DIR "${btree_tarball_dir}"
+      CMAKE_ARGS
+        "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}"
+        "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
+        "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+        "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
+        -DCMAKE_INSTALL_PREFIX=/usr/local
+        -DCMAKE_INSTALL_LIBDIR=lib
+        -DBTREE_STATIC_RUNTIME=ON
+        -DBTREE_PC_RELOCATABLE=ON
+        -DBTREE_TESTS=OFF
+        "-DBTREE_WARNINGS_AS_ERRORS=${BTREE_WARNINGS_AS_ERRORS}"
+        "-DBTREE_MAINTAINER=${BTREE_MAINTAINER}"
+      INSTALL_COMMAND ""
+      BUILD_ALWAYS ON)
+  endif()
+  set(CPACK_BTREE_TARBALL_DIR "${btree_tarball_dir}")
+  set(CPACK_BTREE_TARBALL_NAME "btree-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 
 set(CPACK_PACKAGE_NAME btree)
@@ -123,8 +168,6 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/BtreeCPackOptions.cmake")
 # It takes tar, gzip, zip, unzip and dpkg-deb, which a Windows host lacks.
 if(CMAKE_HOST_UNIX)
   set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/BtreeRepack.cmake")
-  # Where the .deb puts btree.pc: Debian's multiarch folder.
-  set(CPACK_BTREE_MULTIARCH "${CMAKE_LIBRARY_ARCHITECTURE}")
 endif()
 # Sources are packed from a clean checkout (git archive), not by cpack:
 # package_source would take in build folders and git's history.
@@ -157,6 +200,11 @@ Its prompt and labels are Chinese, printed as GBK (code page 936) bytes.")
 
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME btree-dev)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  # Its files are all in the multiarch folder or the same for every
+  # architecture, so btree-dev of amd64 and of i386 can be installed together:
+  # "Multi-Arch: same", which the repack writes (CPack 3.25 has no setting for
+  # the field).
+  set(CPACK_BTREE_MULTIARCH_SAME btree-dev)
   set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "${btree_dev_summary}
 The tree core of btree as a static C++17 library: a node record and free
 functions that build a linked binary tree from bracket notation, release it,

@@ -11,7 +11,8 @@
 #            gzip without a name or time;
 #   .zip     entries sorted by name, every time the release time, modes 755
 #            and 644, no owner numbers;
-#   .deb     Installed-Size counted from the files, then rebuilt by dpkg-deb,
+#   .deb     Installed-Size counted from the files, the Multi-Arch field
+#            added where asked for, then rebuilt by dpkg-deb,
 #            which sorts the entries, makes root their owner and clamps their
 #            times to the release time.
 # The release time is SOURCE_DATE_EPOCH, which BtreeCPackOptions.cmake has set.
@@ -100,37 +101,9 @@ function(btree_repack_zip package)
   file(REMOVE_RECURSE "${dir}" "${dir}.list")
 endfunction()
 
-# The install tree has the library in lib/, as a tarball or a user's prefix
-# wants it. Debian's pkg-config for cross builds reads only the multiarch
-# folder (/usr/lib/x86_64-linux-gnu/pkgconfig), so the .deb has btree.pc
-# there, one folder deeper, and its prefix one step further up. The library
-# and its CMake package stay in /usr/lib, where pkg-config's libdir and
-# find_package find them.
-function(btree_move_pc_to_multiarch root)
-  set(old "usr/lib/pkgconfig/btree.pc")
-  set(new "usr/lib/${CPACK_BTREE_MULTIARCH}/pkgconfig/btree.pc")
-  if(CPACK_BTREE_MULTIARCH STREQUAL "" OR NOT EXISTS "${root}/${old}")
-    return()
-  endif()
-  file(READ "${root}/${old}" pc)
-  string(REPLACE "prefix=\${pcfiledir}/../..\n" "prefix=\${pcfiledir}/../../..\n" moved "${pc}")
-  if(moved STREQUAL pc)
-    message(FATAL_ERROR "btree repack: no prefix line to move in ${old}")
-  endif()
-  get_filename_component(new_dir "${root}/${new}" DIRECTORY)
-  file(MAKE_DIRECTORY "${new_dir}")
-  file(WRITE "${root}/${new}" "${moved}")
-  file(REMOVE_RECURSE "${root}/usr/lib/pkgconfig")
-  file(MD5 "${root}/${new}" md5)
-  file(READ "${root}/DEBIAN/md5sums" sums)
-  string(REGEX REPLACE "[0-9a-f]+  ${old}\n" "${md5}  ${new}\n" sums "${sums}")
-  file(WRITE "${root}/DEBIAN/md5sums" "${sums}")
-endfunction()
-
 function(btree_repack_deb package)
   btree_fresh_dir(dir "${package}")
   btree_run(dpkg-deb -R "${package}" "${dir}/root")
-  btree_move_pc_to_multiarch("${dir}/root")
   btree_fix_modes_and_times("${dir}/root")
   # Installed-Size in KiB as dpkg-gencontrol counts it: each file's size
   # rounded up to a whole KiB, and 1 for each folder (the package's root
@@ -151,6 +124,12 @@ function(btree_repack_deb package)
   file(READ "${dir}/root/DEBIAN/control" control)
   string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control
          "${control}")
+  # The packages named in CPACK_BTREE_MULTIARCH_SAME are "Multi-Arch: same".
+  if(control MATCHES "(^|\n)Package: ([^\n]+)\n" AND CMAKE_MATCH_2 IN_LIST CPACK_BTREE_MULTIARCH_SAME)
+    string(REGEX REPLACE "\nArchitecture: ([^\n]+)\n" "\nArchitecture: \\1\nMulti-Arch: same\n"
+           control "\n${control}")
+    string(SUBSTRING "${control}" 1 -1 control)
+  endif()
   file(WRITE "${dir}/root/DEBIAN/control" "${control}")
   btree_run(touch -h -d "@${btree_epoch}" "${dir}/root/DEBIAN/control" "${dir}/root/DEBIAN")
   file(REMOVE "${package}")

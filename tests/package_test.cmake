@@ -286,7 +286,8 @@ elseif(MODE STREQUAL "layout")
   file(READ "${prefix}/lib64/pkgconfig/btree.pc" pc)
   set(expected_pc "# pkg-config file of btree's library, for callers that build without CMake:
 #   g++ app.cpp $(pkg-config --cflags --libs btree)
-# Every path is relative to this file's folder, so that a moved install works.
+# Outside /usr every path is relative to this file's folder, so that a moved
+# install works.
 prefix=\${pcfiledir}/../..
 includedir=${include}
 libdir=\${prefix}/lib64
