@@ -7,10 +7,14 @@
  * included), ignores keys typed before the wait, and leaves the terminal's
  * settings as it found them. A signal that ends or stops it during the wait
  * restores the settings first; continued in the foreground it waits in raw
- * mode again, in the background it leaves the terminal alone. Behind pipes
- * that stay open, the prompt shows before the line is read, the report and
- * the wait text before the wait, and the wait lasts until a byte arrives. An
- * output whose reader has gone changes nothing of the run's end. */
+ * mode again, in the background it leaves the terminal alone. Stop and
+ * continue signals act as for a program without handlers however close
+ * together they come. Behind pipes that stay open, the prompt shows before
+ * the line is read, the report and the wait text before the wait, and the
+ * wait lasts until a byte arrives, takes that one byte and writes its line
+ * end only then. A non-blocking standard input is waited on, without
+ * spinning, and left non-blocking. An output whose reader has gone changes
+ * nothing of the run's end. */
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,8 +30,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -265,10 +273,75 @@ AssertionResult WriteAll(int fd, const std::string &bytes)
     return AssertionSuccess();
 }
 
-/* A line typed into a pipe, and what it is read as. */
+/* What /proc shows of a running process: its state ('S' asleep, as in a
+ * wait for input; 'T' stopped; '?' if it cannot be read) and the CPU time it
+ * has used, in clock ticks. */
+struct ProcStat {
+    char state = '?';
+    long ticks = -1;
+};
+
+ProcStat StatOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ProcStat stat;
+    size_t name_end = all.rfind(')');
+    if (name_end == std::string::npos)
+        return stat;
+    std::istringstream fields(all.substr(name_end + 1));
+    std::string field;
+    long utime = 0;
+    for (int i = 0; fields >> field; i++) {
+        if (i == 0)
+            stat.state = field[0];
+        else if (i == 11)
+            utime = std::stol(field);
+        else if (i == 12)
+            stat.ticks = utime + std::stol(field);
+    }
+    return stat;
+}
+
+/* A wait that polls in a loop instead of sleeping until its input is ready
+ * uses up a CPU: over the third of a second or more that the tests wait, a
+ * wait that sleeps uses next to nothing after its start. */
+AssertionResult DidNotSpin(pid_t pid)
+{
+    const long most = sysconf(_SC_CLK_TCK) / 10;
+    ProcStat stat = StatOf(pid);
+    if (stat.ticks < 0 || stat.ticks > most)
+        return AssertionFailure() << "btree used " << stat.ticks
+                                  << " clock ticks waiting, more than " << most;
+    return AssertionSuccess();
+}
+
+AssertionResult SetNonBlocking(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return AssertionFailure() << Why("fcntl");
+    return AssertionSuccess();
+}
+
+/* Whether the open file 'fd' shares with btree is still non-blocking: the
+ * flags belong to every process that holds it, and btree leaves them. */
+AssertionResult StillNonBlocking(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return AssertionFailure() << Why("fcntl");
+    if ((flags & O_NONBLOCK) == 0)
+        return AssertionFailure() << "btree cleared O_NONBLOCK on its standard input";
+    return AssertionSuccess();
+}
+
+/* A line typed into a pipe, in pieces that arrive a while apart, and how
+ * the pipe is read. */
 struct PipedLine {
     const char *name;
-    std::string line;
+    std::vector<std::string> pieces;
+    bool nonblocking = false; /* standard input is an O_NONBLOCK pipe */
 };
 
 void PrintTo(const PipedLine &l, std::ostream *os)
@@ -278,41 +351,63 @@ void PrintTo(const PipedLine &l, std::ostream *os)
 
 class PauseBehindPipes : public testing::TestWithParam<PipedLine> {};
 
+/* The wait behind pipes as at a console: its text, then (once a key is
+ * typed) the line end; the key is one byte and the next one is left in the
+ * pipe for whoever reads it next. */
 TEST_P(PauseBehindPipes, PromptBeforeTheReadReportBeforeTheWaitWaitUntilAByte)
 {
     /* A program that ended too early would make the writes below raise it. */
     signal(SIGPIPE, SIG_IGN);
+    const PipedLine &piped = GetParam();
     Fd in_read;
     Fd in_write;
     Fd out_read;
     Fd out_write;
     ASSERT_TRUE(MakePipe(in_read, in_write));
     ASSERT_TRUE(MakePipe(out_read, out_write));
+    if (piped.nonblocking) {
+        ASSERT_TRUE(SetNonBlocking(in_read.get()));
+    }
     Child btree;
     bool in_child = false;
     ASSERT_TRUE(btree.Fork(in_child));
     if (in_child)
         ExecBtree(in_read.get(), out_write.get(), STDERR_FILENO);
-    in_read.Close();
     out_write.Close();
 
-    const PipedLine &piped = GetParam();
     std::string got;
     EXPECT_TRUE(ReadUntil(out_read.get(), got, Prompt)) << "no prompt before the line is typed";
-    ASSERT_TRUE(WriteAll(in_write.get(), piped.line));
+    for (const std::string &piece : piped.pieces) {
+        ASSERT_TRUE(WriteAll(in_write.get(), piece));
+        usleep(20000);
+    }
     EXPECT_TRUE(ReadUntil(out_read.get(), got, Prompt + ReportOfAB + PauseText))
         << "no report and wait text before the wait";
     EXPECT_TRUE(btree.Running());
-    EXPECT_TRUE(WriteAll(in_write.get(), "x"));
+    EXPECT_TRUE(DidNotSpin(btree.pid));
+    /* Nothing after the text until a key comes. */
+    EXPECT_EQ(got + Rest(out_read.get()), Prompt + ReportOfAB + PauseText);
+    EXPECT_TRUE(WriteAll(in_write.get(), "xy"));
     EXPECT_EQ(btree.End(), ExitedWithZero);
     EXPECT_EQ(Rest(out_read.get()), "\n");
+    EXPECT_EQ(Rest(in_read.get()), "y") << "the byte after the key was not left in the pipe";
+    if (piped.nonblocking) {
+        EXPECT_TRUE(StillNonBlocking(in_read.get()));
+    }
 }
 
 const PipedLine PipedLines[] = {
-    {"Line", "A(B)\n"},
+    {"Line", {"A(B)\n"}},
     /* 99 bytes that build A(B), then bytes of the same line that are never
      * read: they are not the key the wait asks for. */
-    {"LineOver99Bytes", "A(B)" + std::string(95, ')') + "ZZZ\n"},
+    {"LineOver99Bytes", {"A(B)" + std::string(95, ')') + "ZZZ\n"}},
+    /* A NUL ends the notation, not the read, which goes on to the line feed
+     * however the line arrives: no byte of it is the key. */
+    {"NulInALineThatArrivesInPieces", {std::string("A(B\0", 4), "C)", "\n"}},
+    /* As another program sharing the pipe can leave it: each read finds
+     * nothing yet, which is not the end of input; the line and the key are
+     * waited for still. */
+    {"NonBlockingPipe", {"A(", "B)\n"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseBehindPipes, testing::ValuesIn(PipedLines),
@@ -383,6 +478,8 @@ struct JobSetup {
     const char *stand_in = nullptr;
     /* The session's controlling terminal, if not the one btree is given. */
     const char *controlling = nullptr;
+    int in = -1; /* a descriptor of the test's for its standard input, if
+                  * not one of its own on the terminal */
 };
 
 /* In the stand-in shell's child, after fork: btree, as the job's 'setup' asks
@@ -398,8 +495,8 @@ struct JobSetup {
         if (io < 0)
             _exit(105);
     }
-    int in = io;
-    if (setup.in_flags != O_RDWR) {
+    int in = setup.in < 0 ? io : setup.in;
+    if (setup.in < 0 && setup.in_flags != O_RDWR) {
         in = open(tty_name, setup.in_flags | O_NOCTTY);
         if (in < 0)
             _exit(105);
@@ -580,6 +677,20 @@ AssertionResult OpenTerminal(Fd &master, std::string &name)
     return AssertionSuccess();
 }
 
+/* A pipe of one page, filled but for 'room' bytes, so that a write of
+ * btree's that does not fit waits there until the test reads. */
+AssertionResult FullPipe(Fd &read_end, Fd &write_end, size_t room, std::string &filler)
+{
+    AssertionResult ok = MakePipe(read_end, write_end);
+    if (!ok)
+        return ok;
+    int size = fcntl(write_end.get(), F_SETPIPE_SZ, 4096);
+    if (size < 0)
+        return AssertionFailure() << Why("fcntl F_SETPIPE_SZ");
+    filler.assign(static_cast<size_t>(size) - room, '.');
+    return WriteAll(write_end.get(), filler);
+}
+
 /* A pseudo-terminal for the program to run on, and the checks that it leaves
  * the terminal as it found it. */
 class Terminal : public testing::Test {
@@ -637,6 +748,20 @@ class Terminal : public testing::Test {
         if (!ReadUntil(shows < 0 ? master.get() : shows, out, PauseText))
             return AssertionFailure() << "no wait text; the terminal showed:\n" << out;
         return SettingsBecome(RawOf(before));
+    }
+
+    /* Types the line A(B) and starts 'btree' on the terminal with its
+     * standard output a full pipe, read at 'out_read', that leaves 'room'
+     * bytes after 'filler'. */
+    AssertionResult StartBehindAFullPipe(Job &btree, Fd &out_read, size_t room, std::string &filler)
+    {
+        Fd out_write;
+        AssertionResult step = FullPipe(out_read, out_write, room, filler);
+        if (step)
+            step = WriteAll(master.get(), "A(B)\n");
+        JobSetup setup;
+        setup.out = out_write.get();
+        return step ? btree.Start(slave_name, setup) : step;
     }
 
     void ExpectLeftAsFound()
@@ -736,7 +861,20 @@ struct Wait {
     std::string ahead; /* typed right after the line, before the wait began */
     bool vmin0;        /* the terminal as an earlier program may leave it:
                         * not canonical, and a read returns at once (VMIN 0) */
+    /* Its standard input opened O_NONBLOCK, as a crashed program can leave a
+     * terminal, and the line typed only once the prompt shows. */
+    bool nonblocking = false;
+    bool err_redirected = false; /* as in "btree 2>/dev/null" */
 };
+
+/* What the terminal shows of 'text': each line feed as CR LF. */
+std::string OnTerminal(const std::string &text)
+{
+    std::string shown;
+    for (char c : text)
+        shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return shown;
+}
 
 void PrintTo(const Wait &w, std::ostream *os)
 {
@@ -756,16 +894,40 @@ TEST_P(PauseOnTerminal, WaitsInRawModeForOneKeyAndRestoresTheTerminal)
         ASSERT_TRUE(SetSettings(left));
         ASSERT_EQ(tcgetattr(slave.get(), &before), 0) << Why("tcgetattr");
     }
+    JobSetup setup;
+    Fd nonblocking;
+    if (w.nonblocking) {
+        nonblocking.Reset(open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+        ASSERT_TRUE(CloseOnExec(nonblocking, "open"));
+        setup.in = nonblocking.get();
+    }
+    Fd null;
+    if (w.err_redirected) {
+        null.Reset(open("/dev/null", O_WRONLY));
+        ASSERT_TRUE(CloseOnExec(null, "open"));
+        setup.err = null.get();
+    }
     /* Typed before the start, so that the line is there for a read that
      * does not wait, and whatever is typed ahead comes before the wait. */
-    ASSERT_TRUE(WriteAll(master.get(), w.line + w.ahead));
+    if (!w.nonblocking) {
+        ASSERT_TRUE(WriteAll(master.get(), w.line + w.ahead));
+    }
     Job btree;
-    ASSERT_TRUE(btree.Start(slave_name));
+    ASSERT_TRUE(btree.Start(slave_name, setup));
 
     std::string out;
+    if (w.nonblocking) {
+        ASSERT_TRUE(ReadUntil(master.get(), out, OnTerminal(Prompt))) << out;
+        usleep(100000);
+        ASSERT_TRUE(WriteAll(master.get(), w.line + w.ahead));
+    }
     ASSERT_TRUE(ReadUntil(master.get(), out, PauseText)) << out;
-    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    /* Raw mode is on by the time the text shows, so a key pressed on seeing
+     * it counts. */
+    EXPECT_EQ(Settings(), Describe(RawOf(before))) << "the wait text showed before raw mode";
+    EXPECT_NE(out.find(OnTerminal(ReportOfAB + PauseText)), std::string::npos) << out;
     EXPECT_TRUE(btree.Waiting()) << out;
+    EXPECT_TRUE(DidNotSpin(btree.pid));
 
     ASSERT_TRUE(WriteAll(master.get(), w.key));
     std::string rest;
@@ -774,6 +936,9 @@ TEST_P(PauseOnTerminal, WaitsInRawModeForOneKeyAndRestoresTheTerminal)
     /* The key is not echoed; the line feed after it is all that follows. */
     EXPECT_EQ(rest, "\r\n");
     ExpectLeftAsFound();
+    if (w.nonblocking) {
+        EXPECT_TRUE(StillNonBlocking(nonblocking.get()));
+    }
 }
 
 const Wait Waits[] = {
@@ -789,6 +954,9 @@ const Wait Waits[] = {
      * line read has taken from the terminal but not used: it is not a key. */
     {"LineOver99Bytes", "A(B)" + std::string(95, ')') + "ZZZ\n", "x", "", false},
     {"TerminalLeftWithVmin0", "A(B)\n", "x", "", true},
+    {"TerminalLeftNonBlocking", "A(B)\n", "x", "", false, true},
+    /* The terminal is standard input, whatever standard error is. */
+    {"StandardErrorRedirected", "A(B)\n", "x", "", false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, PauseOnTerminal, testing::ValuesIn(Waits),
@@ -1068,6 +1236,144 @@ INSTANTIATE_TEST_SUITE_P(Pause, StoppedThenBackground, testing::ValuesIn(Backgro
                          [](const testing::TestParamInfo<Backgrounded> &row) {
                              return std::string(row.param.name);
                          });
+
+/* Waits 'us' microseconds without sleeping, so that two signals can be sent
+ * closer together than a sleep allows. */
+void SpinFor(long us)
+{
+    timespec start = {};
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    do
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    while ((now.tv_sec - start.tv_sec) * 1000000 + (now.tv_nsec - start.tv_nsec) / 1000 < us);
+}
+
+/* Whether 'pid' comes to sleep (as in its wait for a key) within two
+ * seconds, rather than stay stopped or busy. */
+AssertionResult FallsAsleep(pid_t pid)
+{
+    char state = '?';
+    for (int waited = 0; waited < 2000000; waited += 100) {
+        state = StatOf(pid).state;
+        if (state == 'S')
+            return AssertionSuccess();
+        usleep(100);
+    }
+    return AssertionFailure() << "btree is in state " << state << ", not waiting";
+}
+
+/* Two signals to btree as it waits, a stop signal and 'second' close behind
+ * it, at every spacing from 0 to 'most_us' microseconds in turn, for 'runs'
+ * runs. Continued at once (a SIGCONT second), or with one "fg" after two
+ * stops, it waits again in raw mode every time, and a signal sent after that
+ * acts at once: here SIGTERM ends it. */
+struct CloseSignals {
+    const char *name;
+    int second;
+    long most_us;
+    int runs;
+};
+
+void PrintTo(const CloseSignals &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SignalsCloseTogether : public Terminal, public testing::WithParamInterface<CloseSignals> {};
+
+TEST_P(SignalsCloseTogether, ActAsForAProgramWithoutHandlers)
+{
+    const CloseSignals &c = GetParam();
+    Job btree;
+    std::string out;
+    ASSERT_TRUE(StartWaiting(btree, out));
+    for (int run = 0; run < c.runs; run++) {
+        long spacing = run % (c.most_us + 1);
+        SCOPED_TRACE("run " + std::to_string(run) + ", " + std::to_string(spacing) + " us apart");
+        ASSERT_TRUE(btree.Signal(SIGTSTP));
+        SpinFor(spacing);
+        ASSERT_TRUE(btree.Signal(c.second));
+        if (c.second == SIGTSTP) {
+            ASSERT_EQ(btree.Next(), StoppedBy(SIGTSTP)) << Rest(master.get());
+            ASSERT_TRUE(btree.Foreground());
+        }
+        ASSERT_TRUE(FallsAsleep(btree.pid));
+        ASSERT_EQ(Settings(), Describe(RawOf(before)));
+    }
+    ASSERT_TRUE(btree.Signal(SIGTERM));
+    std::string next;
+    do
+        next = btree.Next();
+    while (next.rfind("stopped", 0) == 0);
+    EXPECT_EQ(next, KilledBy(SIGTERM)) << Rest(master.get());
+    ExpectLeftAsFound();
+}
+
+const CloseSignals CloseSignalss[] = {
+    /* As a CONT sent while the stop is being handled. */
+    {"ContinueRightAfterAStop", SIGCONT, 80, 400},
+    /* As two Ctrl-Z's in a row at a shell that sends SIGTSTP itself. */
+    {"TwoStopsThenOneFg", SIGTSTP, 50, 300},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pause, SignalsCloseTogether, testing::ValuesIn(CloseSignalss),
+                         [](const testing::TestParamInfo<CloseSignals> &row) {
+                             return std::string(row.param.name);
+                         });
+
+/* As in "btree | iconv" with iconv slow to read: the report fills the pipe,
+ * and the wait text's write waits. Raw mode is on by then, so a key pressed
+ * as the text appears counts. */
+TEST_F(Terminal, TheWaitTextShowsOnlyOnceRawModeIsOn)
+{
+    Fd out_read;
+    std::string filler;
+    Job btree;
+    ASSERT_TRUE(StartBehindAFullPipe(btree, out_read, Prompt.size() + ReportOfAB.size(), filler));
+
+    EXPECT_TRUE(SettingsBecome(RawOf(before))) << "raw mode waits for the wait text";
+    std::string piped;
+    EXPECT_TRUE(ReadUntil(out_read.get(), piped, filler + Prompt + ReportOfAB + PauseText));
+    EXPECT_TRUE(btree.Waiting());
+    ASSERT_TRUE(WriteAll(master.get(), "x"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << Rest(master.get());
+    EXPECT_EQ(piped + Rest(out_read.get()), filler + Prompt + ReportOfAB + PauseText + "\n");
+    ExpectLeftAsFound();
+}
+
+/* A stop signal sent as the wait begins, at spacings from 0 to 60
+ * microseconds after btree's report could leave it (its write had waited in
+ * a full pipe until then), run after run: whenever it comes, the user's
+ * "stty intr ^X" typed while btree was stopped is what the wait is made
+ * from after "fg", and what it leaves. */
+TEST_F(Terminal, StopAsTheWaitBeginsKeepsTheSettingsMadeWhileStopped)
+{
+    termios changed = before;
+    changed.c_cc[VINTR] = 0x18;
+    for (int run = 0; run < 300; run++) {
+        long spacing = run % 61;
+        SCOPED_TRACE("run " + std::to_string(run) + ", " + std::to_string(spacing) + " us after");
+        ASSERT_TRUE(SetSettings(before));
+        Fd out_read;
+        std::string filler;
+        Job btree;
+        ASSERT_TRUE(StartBehindAFullPipe(btree, out_read, Prompt.size(), filler));
+        ASSERT_TRUE(FallsAsleep(btree.pid)) << "the report's write did not wait";
+        char drain[8192];
+        ASSERT_GT(read(out_read.get(), drain, sizeof drain), 0) << Why("read");
+        SpinFor(spacing);
+        ASSERT_TRUE(btree.Signal(SIGTSTP));
+        ASSERT_EQ(btree.Next(), StoppedBy(SIGTSTP)) << Rest(master.get());
+        ASSERT_TRUE(SettingsBecome(before));
+        ASSERT_TRUE(SetSettings(changed));
+        ASSERT_TRUE(btree.Foreground());
+        ASSERT_TRUE(SettingsBecome(RawOf(changed)));
+        ASSERT_TRUE(WriteAll(master.get(), "x"));
+        ASSERT_EQ(btree.Next(), ExitedWithZero) << Rest(master.get());
+        ASSERT_TRUE(LeftAs(changed));
+    }
+}
 
 /* As in "btree | iconv": the terminal is standard input only. */
 TEST_F(Terminal, OutputPipedOneKeyWithoutEnterEndsTheWaitUnechoed)
