@@ -55,8 +55,14 @@ void (*const traversals[3])(TreeNode *) = {PreOrder, InOrder, PostOrder};
 extern "C" {
 
 /* Where the page writes the line's bytes, and how many it may write. */
-EMSCRIPTEN_KEEPALIVE char *btree_line() { return line; }
-EMSCRIPTEN_KEEPALIVE int btree_line_size() { return static_cast<int>(sizeof line); }
+EMSCRIPTEN_KEEPALIVE char *btree_line()
+{
+    return line;
+}
+EMSCRIPTEN_KEEPALIVE int btree_line_size()
+{
+    return static_cast<int>(sizeof line);
+}
 
 /* Builds the tree of the line the page wrote (the previous one released),
  * as the console's driver does: the line ends at its first line feed. Returns
@@ -72,7 +78,10 @@ EMSCRIPTEN_KEEPALIVE int btree_build()
     return nodeCount;
 }
 
-EMSCRIPTEN_KEEPALIVE int *btree_links() { return links; }
+EMSCRIPTEN_KEEPALIVE int *btree_links()
+{
+    return links;
+}
 
 /* Traversal 'order' (0 pre-order, 1 in-order, 2 post-order) of the tree:
  * the values it prints reach the page when they are flushed. */
@@ -95,8 +104,17 @@ EMSCRIPTEN_KEEPALIVE void btree_visits(int order)
         nodes[k]->data = static_cast<char>(links[3 * k]);
 }
 
-EMSCRIPTEN_KEEPALIVE int btree_height() { return BTHeight(bt); }
-EMSCRIPTEN_KEEPALIVE int btree_nodes() { return NodeCount(bt); }
-EMSCRIPTEN_KEEPALIVE int btree_leaves() { return LeafCount(bt); }
+EMSCRIPTEN_KEEPALIVE int btree_height()
+{
+    return BTHeight(bt);
+}
+EMSCRIPTEN_KEEPALIVE int btree_nodes()
+{
+    return NodeCount(bt);
+}
+EMSCRIPTEN_KEEPALIVE int btree_leaves()
+{
+    return LeafCount(bt);
+}
 
 } // extern "C"
