@@ -106,10 +106,10 @@ function(btree_repack_deb package)
   btree_run(dpkg-deb -R "${package}" "${dir}/root")
   btree_fix_modes_and_times("${dir}/root")
   # Installed-Size in KiB as dpkg-gencontrol counts it: each file's size
-  # rounded up to a whole KiB, and 1 for each folder (the package's root
-  # and its control folder DEBIAN not counted).
+  # rounded up to a whole KiB, and 1 for each folder, the package's root
+  # included (its control folder DEBIAN is not installed, and not counted).
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${dir}/root/*")
-  set(kib 0)
+  set(kib 1)
   foreach(entry IN LISTS entries)
     if(entry MATCHES "/root/DEBIAN(/|$)")
       continue()
