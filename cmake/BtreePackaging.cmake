@@ -57,12 +57,14 @@ set(btree_dev_summary "binary tree library of btree (static library and header)"
 set(btree_docs "${PROJECT_BINARY_DIR}/doc")
 if(WIN32)
   # The zip holds what a Windows user runs, at its top: btree.exe, which
-  # needs nothing beside it, and its README, whose line ends Notepad of any
-  # Windows shows.
+  # needs nothing beside it, and its README, with the CR LF line ends and
+  # the UTF-8 byte order mark that let Notepad of any Windows show it (its
+  # labels are Chinese).
   file(READ "${PROJECT_SOURCE_DIR}/doc/windows-readme.txt" text)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE "${btree_docs}/README.txt" "${text}")
+  string(ASCII 239 187 191 bom)
+  file(WRITE "${btree_docs}/README.txt" "${bom}${text}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                "${PROJECT_SOURCE_DIR}/doc/windows-readme.txt")
   install(FILES "${btree_docs}/README.txt" DESTINATION . COMPONENT Runtime)
