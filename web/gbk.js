@@ -9,28 +9,42 @@
 
 const gbk = (() => {
   const decoder = new TextDecoder('gbk');
-  const encode = new Map(); // character -> Uint8Array of its form
-  const pairs = new Map(); // lead * 256 + trail -> character
+  // Every GBK character is in the Basic Multilingual Plane, so both tables
+  // are indexed by a 16-bit number: encode[code unit] is the character's
+  // form (a byte, or lead * 256 + trail; 0 for none, but for U+0000 itself),
+  // decode[lead * 256 + trail] the pair's character (0 for none).
+  const encode = new Uint16Array(0x10000);
+  const decode = new Uint16Array(0x10000);
+  const single = []; // single[b]: what byte b alone shows, U+FFFD if nothing
   for (let b = 0; b < 0x100; b++) {
     const ch = decoder.decode(Uint8Array.of(b));
-    if (ch.length === 1 && ch !== '\uFFFD' && !encode.has(ch)) encode.set(ch, Uint8Array.of(b));
+    single.push(ch.length === 1 ? ch : '\uFFFD');
+    if (b > 0 && ch.length === 1 && ch !== '\uFFFD' && encode[ch.charCodeAt(0)] === 0) encode[ch.charCodeAt(0)] = b;
   }
   // All two-byte forms in one call: each pair followed by a line feed, which
-  // a pair cannot swallow, so that every pair's text stands between two.
-  const forms = [];
+  // a pair cannot swallow, so that each pair's text ends at its own line
+  // feed: one character for a pair that is one, otherwise U+FFFD (and the
+  // trail byte, where it is ASCII).
+  const forms = new Uint8Array(126 * 190 * 3);
+  let n = 0;
   for (let lead = 0x81; lead <= 0xfe; lead++) {
     for (let trail = 0x40; trail <= 0xfe; trail++) {
-      if (trail !== 0x7f) forms.push(lead, trail, 0x0a);
+      if (trail === 0x7f) continue;
+      forms[n++] = lead;
+      forms[n++] = trail;
+      forms[n++] = 0x0a;
     }
   }
-  const texts = decoder.decode(Uint8Array.from(forms)).split('\n');
-  for (let i = 0; i < forms.length / 3; i++) {
-    const ch = texts[i];
-    if (ch.length !== 1 || ch === '\uFFFD') continue;
-    const lead = forms[3 * i];
-    const trail = forms[3 * i + 1];
-    pairs.set(lead * 256 + trail, ch);
-    if (!encode.has(ch)) encode.set(ch, Uint8Array.of(lead, trail));
+  const text = decoder.decode(forms);
+  for (let i = 0, at = 0; i < n; i += 3) {
+    const end = text.indexOf('\n', at);
+    const code = text.charCodeAt(at);
+    if (end === at + 1 && code !== 0xfffd) {
+      const form = forms[i] * 256 + forms[i + 1];
+      decode[form] = code;
+      if (encode[code] === 0) encode[code] = form;
+    }
+    at = end + 1;
   }
 
   const isLead = (b) => b >= 0x81 && b <= 0xfe;
@@ -43,9 +57,11 @@ const gbk = (() => {
       const out = [];
       let at = 0;
       for (const ch of text) {
-        const form = encode.get(ch);
-        if (form === undefined) return { refused: ch, at };
-        out.push(...form);
+        const code = ch.codePointAt(0);
+        const form = code > 0xffff ? 0 : encode[code];
+        if (form === 0 && code !== 0) return { refused: ch, at };
+        if (form > 0xff) out.push(form >> 8, form & 0xff);
+        else out.push(form);
         at += ch.length;
       }
       return { bytes: Uint8Array.from(out) };
@@ -61,9 +77,9 @@ const gbk = (() => {
       for (let i = 0; i < bytes.length; ) {
         const b = bytes[i];
         if (isLead(b) && i + 1 < bytes.length && isTrail(bytes[i + 1])) {
-          const ch = pairs.get(b * 256 + bytes[i + 1]);
-          if (ch !== undefined) {
-            out.push({ text: ch, bytes: 2 });
+          const code = decode[b * 256 + bytes[i + 1]];
+          if (code !== 0) {
+            out.push({ text: String.fromCharCode(code), bytes: 2 });
             i += 2;
             continue;
           }
@@ -75,8 +91,7 @@ const gbk = (() => {
             continue;
           }
         }
-        const single = b < 0x80 ? String.fromCharCode(b) : decoder.decode(Uint8Array.of(b));
-        out.push({ text: single.length === 1 ? single : '\uFFFD', bytes: 1 });
+        out.push({ text: single[b], bytes: 1 });
         i += 1;
       }
       return out;

@@ -217,18 +217,30 @@ function applyZoom() {
   svg.setAttribute('height', String(Math.round(size.height * zoom)));
 }
 // The view of a new tree: the whole width where that stays legible (a wider
-// tree scrolls), with the root in sight.
+// tree scrolls), with the root in sight. The box's width is kept as it
+// changes, so that a keystroke does not wait for the page's layout.
+const canvas = $('canvas');
+let boxWidth = 0;
+new ResizeObserver((entries) => {
+  boxWidth = entries[0].contentRect.width;
+}).observe(canvas);
+let scrolled = false; // whether the box is scrolled away from its top left
+canvas.addEventListener('scroll', () => {
+  scrolled = canvas.scrollLeft !== 0 || canvas.scrollTop !== 0;
+}, { passive: true });
 function firstView() {
-  const canvas = $('canvas');
-  zoom = Math.min(1.5, Math.max(0.75, (canvas.clientWidth - 2) / Math.max(size.width, 1)));
+  if (boxWidth === 0) boxWidth = canvas.clientWidth;
+  zoom = Math.min(1.5, Math.max(0.75, (boxWidth - 2) / Math.max(size.width, 1)));
   applyZoom();
   const root = svg.querySelector('.node[data-node="0"] circle');
-  canvas.scrollTop = 0;
-  canvas.scrollLeft = root ? Number(root.getAttribute('cx')) * zoom - canvas.clientWidth / 2 : 0;
+  const left = root ? Math.max(0, Number(root.getAttribute('cx')) * zoom - boxWidth / 2) : 0;
+  if (size.width * zoom > boxWidth || scrolled) {
+    canvas.scrollTop = 0;
+    canvas.scrollLeft = left;
+  }
 }
 // The whole drawing in the box, however small that makes it.
 function fit() {
-  const canvas = $('canvas');
   const across = (canvas.clientWidth - 2) / Math.max(size.width, 1);
   const down = (canvas.clientHeight - 2) / Math.max(size.height, 1);
   zoom = Math.min(1.5, across, down);
