@@ -355,25 +355,57 @@ function showLine(text) {
     return;
   }
   const all = encoded.bytes;
-  const bytes = all.slice(0, MOST_BYTES);
-  bytesNote.textContent = `${all.length} byte${all.length === 1 ? '' : 's'} in GBK, of which the console reads at most ${MOST_BYTES}.`;
-  if (all.length > MOST_BYTES) showCut(text, all.length);
+  // The line arrives as typed at a console: ended by the line feed of Enter.
+  const { bytes, consumed, ended } = asRead(Uint8Array.of(...all, 0x0a));
+  bytesNote.textContent = `${all.length} byte${all.length === 1 ? '' : 's'} in GBK, of which the console reads at most ${MOST_BYTES}.` +
+    (ended ? ` It reads no further than the ${ended} at byte ${consumed}.` : '');
+  if (!ended && consumed < all.length) showCut(text, all.length, consumed);
   tree = analyse(bytes);
   writeReport(tree);
   draw(tree);
   firstView();
 }
 
+// The bytes that the console's driver reads of 'all' (a line and the line
+// feed of Enter), as the console layer reads standard input on every
+// system: at most 99 bytes, a CR LF read as one LF, the line ending after
+// its LF (which the driver then drops, as the binding does) and the input
+// at byte 0x1A. Only a line from the address can hold CR, LF or 0x1A; a
+// typed one cannot. Returns the bytes, how many of 'all' they took, and
+// what ended them before the limit or Enter's line feed.
+function asRead(all) {
+  const bytes = [];
+  let i = 0;
+  let ended = '';
+  while (i < all.length && bytes.length < MOST_BYTES) {
+    let b = all[i++];
+    if (b === 0x1a) {
+      ended = 'byte 0x1A (Ctrl-Z), which ends the input,';
+      break;
+    }
+    if (b === 0x0d && all[i] === 0x0a) {
+      b = 0x0a;
+      i++;
+    }
+    bytes.push(b);
+    if (b === 0x0a) {
+      if (i < all.length) ended = 'line feed';
+      break;
+    }
+  }
+  return { bytes: Uint8Array.from(bytes), consumed: i, ended };
+}
+
 // Says where the line was cut: after which character, or inside which (a
 // two-byte character whose first byte is the 99th, a value on its own), and
 // what is not read.
-function showCut(text, total) {
+function showCut(text, total, consumed) {
   const cut = $('cut');
   const chars = [...text];
   let used = 0;
   let i = 0;
-  while (used + gbk.encode(chars[i]).bytes.length <= MOST_BYTES) used += gbk.encode(chars[i++]).bytes.length;
-  const split = used < MOST_BYTES; // the 99th byte is the first of chars[i]
+  while (used + gbk.encode(chars[i]).bytes.length <= consumed) used += gbk.encode(chars[i++]).bytes.length;
+  const split = used < consumed; // the last byte read is the first of chars[i]
   const read = chars.slice(Math.max(0, i - 8), i).join('');
   cut.append(`The line is ${total} bytes; only the first ${MOST_BYTES} are read. `);
   if (split) {
