@@ -3,7 +3,8 @@
 #              btree-dev_<version>_<arch>.deb  the library, its header, CMake
 #                                              and pkg-config files (Development)
 #              btree-<version>-Linux-<cpu>.tar.gz  the whole install tree
-#   on Windows btree-<version>-win64.zip       btree.exe and the README
+#   on Windows btree-<version>-win64.zip       btree.exe, the README, the
+#                                              copyright file and the changelog
 # each with a .sha256 file beside it. Included by the top-level project only.
 #
 # The two .deb files follow Debian's split: a user who wants the program gets
@@ -59,15 +60,21 @@ if(WIN32)
   # The zip holds what a Windows user runs, at its top: btree.exe, which
   # needs nothing beside it, and its README, with the CR LF line ends and
   # the UTF-8 byte order mark that let Notepad of any Windows show it (its
-  # labels are Chinese).
-  file(READ "${PROJECT_SOURCE_DIR}/doc/windows-readme.txt" text)
-  string(REPLACE "\r\n" "\n" text "${text}")
-  string(REPLACE "\n" "\r\n" text "${text}")
+  # labels are Chinese); beside them the copyright file and the changelog,
+  # plain ASCII, with CR LF line ends too.
   string(ASCII 239 187 191 bom)
-  file(WRITE "${btree_docs}/README.txt" "${bom}${text}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               "${PROJECT_SOURCE_DIR}/doc/windows-readme.txt")
-  install(FILES "${btree_docs}/README.txt" DESTINATION . COMPONENT Runtime)
+  foreach(item "doc/windows-readme.txt;README.txt;${bom}" "copyright;copyright.txt;"
+               "changelog;changelog.txt;")
+    list(GET item 0 doc)
+    list(GET item 1 name)
+    list(GET item 2 start)
+    file(READ "${PROJECT_SOURCE_DIR}/${doc}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE "${btree_docs}/${name}" "${start}${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${doc}")
+    install(FILES "${btree_docs}/${name}" DESTINATION . COMPONENT Runtime)
+  endforeach()
 else()
   find_program(BTREE_GZIP gzip REQUIRED)
   # Each document with the name it has in the packages, and whether it is

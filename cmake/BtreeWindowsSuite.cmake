@@ -25,6 +25,7 @@ endif()
 
 find_program(BTREE_MINGW_CXX x86_64-w64-mingw32-g++)
 find_program(BTREE_MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+find_program(BTREE_MINGW_WINDRES x86_64-w64-mingw32-windres)
 find_program(BTREE_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 set(btree_gtest_source "/usr/src/googletest")
 
@@ -34,6 +35,9 @@ if(NOT BTREE_MINGW_CXX)
 endif()
 if(NOT BTREE_MINGW_OBJDUMP)
   string(APPEND btree_windows_missing " x86_64-w64-mingw32-objdump")
+endif()
+if(NOT BTREE_MINGW_WINDRES)
+  string(APPEND btree_windows_missing " x86_64-w64-mingw32-windres")
 endif()
 if(NOT BTREE_WINE)
   string(APPEND btree_windows_missing " wine64")
@@ -85,6 +89,20 @@ add_test(NAME windows.standalone
   COMMAND ${CMAKE_COMMAND} "-DOBJDUMP=${BTREE_MINGW_OBJDUMP}" "-DEXE=${win}/btree.exe"
           -P "${PROJECT_SOURCE_DIR}/tests/check_standalone.cmake")
 
+# btree.exe says what it is: its version resource and manifest.
+add_test(NAME windows.resources
+  COMMAND ${CMAKE_COMMAND} "-DWINDRES=${BTREE_MINGW_WINDRES}" "-DEXE=${win}/btree.exe"
+          -P "${PROJECT_SOURCE_DIR}/tests/check_resources.cmake")
+
+# The toolchain file keeps the build machine's flags in the environment out
+# of the Windows build, which ExternalProject starts with this build's
+# environment (a packager's LDFLAGS=-Wl,-z,relro would stop MinGW's ld).
+add_test(NAME windows.host_flags
+  COMMAND ${CMAKE_COMMAND} "-DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+          "-DWORK=${PROJECT_BINARY_DIR}/windows-host-flags" "-DGENERATOR=${CMAKE_GENERATOR}"
+          -P "${PROJECT_SOURCE_DIR}/tests/check_cross_flags.cmake")
+set_tests_properties(windows.host_flags PROPERTIES TIMEOUT 120)
+
 # The cross build's programs are those of the current sources: were it not
 # rebuilt with this build, its tests would pass on the old code.
 add_test(NAME windows.current
@@ -116,8 +134,8 @@ endif()
 add_test(NAME windows.warnings COMMAND ${CMAKE_COMMAND} -N -L "${win}")
 set_tests_properties(windows.warnings PROPERTIES
   PASS_REGULAR_EXPRESSION "\nBTREE_WARNINGS_AS_ERRORS:BOOL=${win_werror}\n")
-set_tests_properties(windows.standalone windows.current windows.joined windows.warnings
-  PROPERTIES TIMEOUT 60)
+set_tests_properties(windows.standalone windows.resources windows.current windows.joined
+  windows.warnings PROPERTIES TIMEOUT 60)
 
 # The cross build's tests (windows.wine_start, windows.binary_tree_test,
 # windows.long_string_test, windows.program_test, windows.console_ctrl_test)

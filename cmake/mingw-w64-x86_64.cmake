@@ -6,6 +6,16 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# The build flags in the environment are the build machine's, for its own
+# compiler and linker: a packager's (dpkg-buildflags --export=sh) carry ELF
+# linker options such as -Wl,-z,relro, which MinGW's ld refuses, and
+# Linux-only ones. CMake would take CFLAGS, CXXFLAGS, LDFLAGS and RCFLAGS
+# into this build's flags, so none of them reaches it: flags for the cross
+# build are given as -DCMAKE_CXX_FLAGS=... and the like.
+foreach(btree_host_flags CFLAGS CXXFLAGS CPPFLAGS LDFLAGS RCFLAGS)
+  unset(ENV{${btree_host_flags}})
+endforeach()
+
 # The POSIX thread model: GoogleTest needs std::mutex, which Debian's default
 # win32-thread compilers lack. With -static nothing of it is left to ship.
 find_program(CMAKE_C_COMPILER NAMES x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc)

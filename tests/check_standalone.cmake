@@ -4,7 +4,8 @@ cmake_minimum_required(VERSION 3.20)
 # image for the console subsystem that imports only DLLs every Windows has.
 #   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE=btree.exe -P check_standalone.cmake
 
-set(system_dlls kernel32.dll msvcrt.dll)
+# advapi32.dll: MinGW's stack protector takes its random guard from it.
+set(system_dlls kernel32.dll msvcrt.dll advapi32.dll)
 
 execute_process(COMMAND "${OBJDUMP}" -p "${EXE}" OUTPUT_VARIABLE headers ERROR_VARIABLE errors
                 RESULT_VARIABLE rc)

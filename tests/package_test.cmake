@@ -133,9 +133,10 @@ endfunction()
 # Checks what pkg-config says of btree with the .pc file in 'pc_dir' alone
 # to read, its include and library folders 'include_dir' and 'lib_dir',
 # then builds the caller in 'binary' with those flags, as the README shows
-# for a build without CMake.
+# for a build without CMake. Further arguments are NAME=VALUE settings for
+# pkg-config's environment.
 function(caller_with_pkg_config pc_dir include_dir lib_dir binary)
-  set(env "${CMAKE_COMMAND}" -E env "PKG_CONFIG_LIBDIR=${pc_dir}" --unset=PKG_CONFIG_PATH)
+  set(env "${CMAKE_COMMAND}" -E env "PKG_CONFIG_LIBDIR=${pc_dir}" --unset=PKG_CONFIG_PATH ${ARGN})
   step("pkg-config --modversion btree" ${env} "${PKG_CONFIG}" --modversion btree)
   if(NOT step_output STREQUAL "1.1.0\n")
     message(FATAL_ERROR "pkg-config --modversion btree says [${step_output}], not 1.1.0")
@@ -232,8 +233,12 @@ endforeach()
 ]=])
   set(requests "1.0" "1.1" "1.1.0 EXACT" "1.2" "0.9" "2.0" "1.0 COMPONENTS nosuch" "1.0 EXACT")
   list(JOIN requests "," requests)
+  # A project without languages knows no multiarch folder: it is told the
+  # outer build's, where a library folder such as lib/x86_64-linux-gnu
+  # holds the package.
   step("asking for versions and components" "${CMAKE_COMMAND}" -S "${WORK}/versions"
-       -B "${WORK}/versions/build" "-DCMAKE_PREFIX_PATH=${moved}" "-DREQUESTS=${requests}")
+       -B "${WORK}/versions/build" "-DCMAKE_PREFIX_PATH=${moved}" "-DREQUESTS=${requests}"
+       "-DCMAKE_LIBRARY_ARCHITECTURE=${LIBRARY_ARCHITECTURE}")
   string(REGEX MATCHALL "\\[[^]\n]*\\] [01]" answers "${step_output}")
   string(JOIN "\n" answers ${answers})
   set(expected_answers [=[
@@ -314,18 +319,57 @@ elseif(MODE STREQUAL "add_subdirectory")
   set(parent "${WORK}/parent")
   # GoogleTest out of reach: neither installed nor downloadable nor given as
   # sources, so a subproject that looks for it fails to configure.
+  # The parent's flags make a warning an error of their own, as a
+  # packager's do (Debian's -Werror=format-security): that is the parent's
+  # choice, which btree's code must build under, not one of btree's.
+  set(parent_flags "${CXX_FLAGS}")
+  if(NOT GENERATOR MATCHES "^Visual Studio" AND NOT CXX MATCHES "cl(\\.exe)?$")
+    string(APPEND parent_flags " -Wformat -Werror=format-security")
+  endif()
   configure_and_build("${SOURCE_DIR}/tests/parent" "${parent}" "-DBTREE_SOURCE_DIR=${SOURCE_DIR}"
                       -DFETCHCONTENT_TRY_FIND_PACKAGE_MODE=NEVER -DFETCHCONTENT_FULLY_DISCONNECTED=ON
-                      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+                      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "-DCMAKE_CXX_FLAGS=${parent_flags}")
   check_app("${parent}")
-  # No warning of btree's is an error in the parent's build, whichever flag
-  # made it one (the generators that write no compile commands aside).
+  # No flag btree adds makes a warning an error in the parent's build (the
+  # generators that write no compile commands aside). What btree adds is
+  # what its files' commands hold beyond the command of the parent's own
+  # app.cpp, which has the parent's flags, from its cache, its environment
+  # and its add_compile_options: each of those words is taken off once.
   if(EXISTS "${parent}/compile_commands.json")
     file(READ "${parent}/compile_commands.json" commands)
-    string(REGEX MATCH "[^\n]*(-Werror|/WX)[^\n]*" werror "${commands}")
-    if(werror)
-      message(FATAL_ERROR "a warning is an error in the parent's build:\n${werror}")
+    string(JSON count LENGTH "${commands}")
+    math(EXPR last "${count} - 1")
+    set(reference "")
+    foreach(i RANGE ${last})
+      string(JSON file GET "${commands}" ${i} file)
+      if(file MATCHES "/tests/caller/app\\.cpp$")
+        string(JSON reference GET "${commands}" ${i} command)
+      endif()
+    endforeach()
+    if(NOT reference)
+      message(FATAL_ERROR "no command for app.cpp in ${parent}/compile_commands.json")
     endif()
+    separate_arguments(reference_words NATIVE_COMMAND "${reference}")
+    foreach(i RANGE ${last})
+      string(JSON file GET "${commands}" ${i} file)
+      cmake_path(IS_PREFIX SOURCE_DIR "${file}" NORMALIZE ours)
+      if(NOT ours OR file MATCHES "/tests/")
+        continue()
+      endif()
+      string(JSON command GET "${commands}" ${i} command)
+      separate_arguments(words NATIVE_COMMAND "${command}")
+      foreach(word IN LISTS reference_words)
+        list(FIND words "${word}" at)
+        if(at GREATER_EQUAL 0)
+          list(REMOVE_AT words ${at})
+        endif()
+      endforeach()
+      list(FILTER words INCLUDE REGEX "^(-Werror|[-/]WX)")
+      if(words)
+        message(FATAL_ERROR "btree makes a warning an error in the parent's build with "
+                            "[${words}] in:\n${command}")
+      endif()
+    endforeach()
   endif()
   foreach(program "${parent}/btree/btree${EXE_SUFFIX}" "${parent}/btree/${CONFIG}/btree${EXE_SUFFIX}")
     if(EXISTS "${program}")
@@ -394,14 +438,32 @@ elseif(MODE STREQUAL "pkg_config")
   endif()
   # The caller built as the README shows for a build without CMake, with
   # pkg-config finding btree.pc in the moved prefix and nowhere else.
-  set(prefix "${WORK}/prefix")
-  set(moved "${WORK}/moved")
-  step("installing ${BUILD_DIR}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
-       ${config_args})
-  file(RENAME "${prefix}" "${moved}")
-  # The paths go through the .pc file's own folder (lib/pkgconfig/../..).
-  caller_with_pkg_config("${moved}/${LIBDIR}/pkgconfig" "${moved}/include" "${moved}/${LIBDIR}"
-                         "${WORK}/caller")
+  file(STRINGS "${BUILD_DIR}/btree.pc" pc_prefix REGEX "^prefix=" LIMIT_COUNT 1)
+  if(pc_prefix MATCHES "^prefix=[$][{]pcfiledir[}]/")
+    set(prefix "${WORK}/prefix")
+    set(moved "${WORK}/moved")
+    step("installing ${BUILD_DIR}" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+         ${config_args})
+    file(RENAME "${prefix}" "${moved}")
+    # The paths go through the .pc file's own folder (lib/pkgconfig/../..).
+    caller_with_pkg_config("${moved}/${LIBDIR}/pkgconfig" "${moved}/include" "${moved}/${LIBDIR}"
+                           "${WORK}/caller")
+  elseif(pc_prefix MATCHES "^prefix=(/.*)$")
+    # A build for the system's prefix (/usr) names it as it is: staged under
+    # DESTDIR, as a package is, and read with that folder as pkg-config's
+    # system root, which it puts in front of every path; the system's
+    # folders are kept in its output, as they are what is checked.
+    set(system_prefix "${CMAKE_MATCH_1}")
+    set(root "${WORK}/root")
+    step("installing ${BUILD_DIR} under DESTDIR" "${CMAKE_COMMAND}" -E env "DESTDIR=${root}"
+         "${CMAKE_COMMAND}" --install "${BUILD_DIR}" ${config_args})
+    caller_with_pkg_config("${root}${system_prefix}/${LIBDIR}/pkgconfig" "${root}${system_prefix}/include"
+                           "${root}${system_prefix}/${LIBDIR}" "${WORK}/caller"
+                           "PKG_CONFIG_SYSROOT_DIR=${root}" PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1
+                           PKG_CONFIG_ALLOW_SYSTEM_LIBS=1)
+  else()
+    message(FATAL_ERROR "${BUILD_DIR}/btree.pc has no prefix line: [${pc_prefix}]")
+  endif()
 
 else()
   message(FATAL_ERROR "MODE is find_package, layout, add_subdirectory or pkg_config, not [${MODE}]")
