@@ -24,13 +24,13 @@ const labelText = (key) => gbk.text(hexBytes(LABELS[key][0]));
 
 // ---- The core ----
 
+let printed = []; // what the core has written to standard output
 const core = await BtreeCore({
   wasmBinary: Uint8Array.from(atob(CORE_WASM_BASE64), (c) => c.charCodeAt(0)),
   onStdout: (bytes) => {
     for (const b of bytes) printed.push(b);
   },
 });
-let printed = [];
 
 // What 'run' prints to standard output, as bytes.
 function capture(run) {
@@ -239,10 +239,11 @@ function firstView() {
     canvas.scrollLeft = left;
   }
 }
-// The whole drawing in the box, however small that makes it.
+// The whole drawing in the box at its tallest, however small that makes it.
 function fit() {
   const across = (canvas.clientWidth - 2) / Math.max(size.width, 1);
-  const down = (canvas.clientHeight - 2) / Math.max(size.height, 1);
+  const tallest = parseFloat(getComputedStyle(canvas).maxHeight) || window.innerHeight;
+  const down = (tallest - 2) / Math.max(size.height, 1);
   zoom = Math.min(1.5, across, down);
   applyZoom();
 }
@@ -293,7 +294,21 @@ function light() {
     if (v.classList.contains('second')) v.previousElementSibling.classList.add(i === at ? 'current' : 'visited');
   }
   const k = visits[at];
+  inSight(k);
   status.textContent = `${NAMES[order]}: visit ${at + 1} of ${visits.length}, ${describe(tree.nodes[k].byte)}.`;
+}
+
+// Scrolls the drawing's box (not the page) so that node k is in it, where
+// the drawing is larger than the box.
+function inSight(k) {
+  const c = svg.querySelector(`.node[data-node="${k}"] circle`);
+  const r = (RADIUS + 12) * zoom;
+  const x = Number(c.getAttribute('cx')) * zoom;
+  const y = Number(c.getAttribute('cy')) * zoom;
+  if (x - r < canvas.scrollLeft) canvas.scrollLeft = x - r;
+  else if (x + r > canvas.scrollLeft + canvas.clientWidth) canvas.scrollLeft = x + r - canvas.clientWidth;
+  if (y - r < canvas.scrollTop) canvas.scrollTop = y - r;
+  else if (y + r > canvas.scrollTop + canvas.clientHeight) canvas.scrollTop = y + r - canvas.clientHeight;
 }
 
 function step(order) {
@@ -306,10 +321,7 @@ function step(order) {
 function stopPlaying() {
   if (timer !== null) clearInterval(timer);
   timer = null;
-  for (const order of ORDERS) {
-    $(`play-${order}`).setAttribute('aria-pressed', 'false');
-    $(`play-${order}`).textContent = 'Play';
-  }
+  for (const order of ORDERS) $(`play-${order}`).setAttribute('aria-pressed', 'false');
 }
 
 function play(order) {
@@ -317,9 +329,8 @@ function play(order) {
   stopPlaying();
   if (was || !tree || tree.nodes.length === 0) return;
   if (stepping.order !== order || stepping.at === tree.visits[order].length - 1) stepping = { order, at: -1 };
-  const button = $(`play-${order}`);
-  button.setAttribute('aria-pressed', 'true');
-  button.textContent = 'Pause';
+  // A toggle: pressed while it plays, pressed again it stops.
+  $(`play-${order}`).setAttribute('aria-pressed', 'true');
   const tick = () => {
     step(order);
     if (stepping.at === tree.visits[order].length - 1) stopPlaying();
