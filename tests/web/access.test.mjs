@@ -1,0 +1,135 @@
+// access.test.mjs - the page as everyone can use it: axe-core finds no
+// violation in the light and the dark scheme, at a desktop's and a phone's
+// width, with a tree lit, a line cut or refused; and the keyboard alone
+// reaches every control, in a sensible order, and works it.
+
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, openPage, readReport, typeLine } from './harness.mjs';
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// The page's states a user meets, each set up on an open page.
+const states = {
+  'the example, a node lit': async (page) => {
+    await typeLine(page, 'A(B(D,E),C(F))');
+    await page.click('#step-in');
+    await page.click('#step-in');
+  },
+  'a line cut at 99 bytes': (page) => typeLine(page, `A${'(B)'.repeat(40)}`),
+  'a refused line': (page) => typeLine(page, 'A(\u{1F600})'),
+  'the empty line': (page) => typeLine(page, ''),
+};
+
+const views = {
+  'desktop, light': { viewport: { width: 1280, height: 800 }, colorScheme: 'light' },
+  'phone, dark': { viewport: { width: 375, height: 667, isMobile: true, hasTouch: true }, colorScheme: 'dark' },
+};
+
+describe('axe-core', () => {
+  for (const [viewName, view] of Object.entries(views)) {
+    for (const [stateName, setUp] of Object.entries(states)) {
+      test(`${viewName}: ${stateName}`, { timeout: 60000 }, async () => {
+        const page = await openPage(browser, view);
+        await setUp(page);
+        // Run through the automation protocol, which the page's policy does
+        // not govern: the page is tested as it ships.
+        await page.evaluate(axeSource);
+        const found = await page.evaluate(async () => {
+          const results = await window.axe.run(document, { resultTypes: ['violations'] });
+          return results.violations.map((v) => `${v.id} (${v.impact}): ${v.help}\n    `
+            + v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`).join('\n    '));
+        });
+        assert.deepEqual(found, [], `violations:\n  ${found.join('\n  ')}`);
+        const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+        assert.ok(wide <= 0, `the page is ${wide} px wider than the window`);
+        await page.done();
+      });
+    }
+  }
+});
+
+describe('keyboard alone', () => {
+  const controls = ['line', 'step-pre', 'play-pre', 'step-in', 'play-in', 'step-post', 'play-post', 'save-svg'];
+
+  test('Tab reaches the field first, then every control once', { timeout: 30000 }, async () => {
+    const page = await openPage(browser, { hash: 'A(B(D,E),C(F))' });
+    // From the top of the page, wherever it put the focus on opening.
+    await page.evaluate(() => document.activeElement?.blur());
+    const reached = [];
+    const unseen = [];
+    for (let i = 0; i < 30; i += 1) {
+      await page.keyboard.press('Tab');
+      const stop = await page.evaluate(() => {
+        const e = document.activeElement;
+        if (e === document.body) return null;
+        const s = getComputedStyle(e);
+        const shown = (s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0) || s.boxShadow !== 'none';
+        return { id: e.id || e.tagName, shown };
+      });
+      if (stop === null) continue;
+      if (stop.id === reached[0]) break;
+      reached.push(stop.id);
+      if (!stop.shown) unseen.push(stop.id);
+    }
+    assert.equal(reached[0], 'line', 'the first stop is not the field');
+    const ours = reached.filter((id) => controls.includes(id));
+    assert.deepEqual([...ours].sort(), [...controls].sort(), `Tab stops: ${reached.join(', ')}`);
+    // Each traversal's step comes before its play, and the three go in the
+    // order the report lists them.
+    assert.deepEqual(ours.filter((id) => id !== 'line' && id !== 'save-svg'), controls.slice(1, 7),
+      `Tab stops: ${reached.join(', ')}`);
+    assert.deepEqual(unseen, [], 'these stops show no focus');
+    await page.done();
+  });
+
+  test('typing, then Enter and Space on the steppers', { timeout: 30000 }, async () => {
+    const page = await openPage(browser);
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('A(B,C)');
+    assert.match((await readReport(page)).report, /:BAC\n/, 'typing did not reach the report');
+    const current = () => page.$$eval('svg#tree g.node.current', (g) => g.map((e) => String.fromCharCode(parseInt(e.dataset.byte, 16))).join(''));
+    await page.focus('#step-pre');
+    await page.keyboard.press('Enter');
+    assert.equal(await current(), 'A', 'Enter on the pre-order stepper');
+    await page.keyboard.press('Space');
+    assert.equal(await current(), 'B', 'Space on the pre-order stepper');
+    await page.focus('#play-in');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => {
+      const lit = document.querySelector('svg#tree g.node.current');
+      return lit && lit.dataset.byte.toUpperCase() === '43';
+    }, { timeout: 10000 });
+    await page.done();
+  });
+
+  test('Enter on the save control saves the drawing', { timeout: 30000 }, async () => {
+    const downloads = mkdtempSync(join(tmpdir(), 'btree-saved-'));
+    try {
+      const page = await openPage(browser, { hash: 'A(B,C)', downloads });
+      await page.focus('#save-svg');
+      await page.keyboard.press('Enter');
+      let saved;
+      for (let i = 0; i < 100 && !saved; i += 1) {
+        saved = readdirSync(downloads).find((f) => f.endsWith('.svg'));
+        if (!saved) await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.ok(saved, 'Enter saved nothing');
+      await page.done();
+    } finally {
+      rmSync(downloads, { recursive: true, force: true });
+    }
+  });
+});

@@ -1,0 +1,60 @@
+// fragment.test.mjs - the line is in the page's address: a link with it as
+// the fragment opens that tree, and typing keeps the fragment up to date.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { consoleReport, launch, openPage, readReport, typeLine } from './harness.mjs';
+import { byName } from './lines.mjs';
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+const field = (page) => page.$eval('#line', (f) => f.value);
+const fragment = (page) => page.evaluate(() => decodeURIComponent(window.location.hash.slice(1)));
+
+// Lines whose bytes a fragment must carry as they are: the notation's own
+// characters, a blank, Chinese, markup, and what an address gives a meaning
+// (%, #, &, ?, +).
+const cases = [
+  byName('the example'),
+  byName('a blank as a value'),
+  byName('Chinese'),
+  byName('markup'),
+  { name: 'address characters', text: '%(#,&(?,+))', bytes: [...Buffer.from('%(#,&(?,+))')] },
+];
+
+for (const { name, text, bytes } of cases) {
+  test(`${name}: typed, then opened from its address`, { timeout: 30000 }, async () => {
+    const typed = await openPage(browser);
+    await typeLine(typed, text);
+    assert.equal(await fragment(typed), text, 'the fragment is not the line typed');
+    const address = await typed.evaluate(() => window.location.hash.slice(1));
+    await typed.done();
+
+    const opened = await openPage(browser, { hash: address });
+    assert.equal(await field(opened), text, 'the field does not hold the line of the address');
+    assert.equal((await readReport(opened)).report, consoleReport(bytes).text);
+    await opened.done();
+  });
+}
+
+test('the empty line leaves no line in the address', { timeout: 30000 }, async () => {
+  const page = await openPage(browser, { hash: encodeURIComponent('A(B)') });
+  assert.equal(await field(page), 'A(B)');
+  await typeLine(page, '');
+  assert.equal(await fragment(page), '');
+  await page.done();
+});
+
+test('a link written by hand opens its tree', { timeout: 30000 }, async () => {
+  // As a teacher writes it: only what must be is encoded.
+  const page = await openPage(browser, { hash: 'A(B(D,E),C(F))' });
+  assert.equal(await field(page), 'A(B(D,E),C(F))');
+  assert.equal((await readReport(page)).report, consoleReport(byName('the example').bytes).text);
+  await page.done();
+});
