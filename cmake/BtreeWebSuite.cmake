@@ -65,29 +65,15 @@ foreach(module puppeteer-core axe-core)
   endif()
 endforeach()
 
-if(btree_web_missing)
-  set(why "Web suite skipped: not found:${btree_web_missing} (Debian packages emscripten, node-acorn, chromium-headless-shell, nodejs, npm; then npm ci in tests/web)")
-  if(BTREE_WEB STREQUAL "ON")
-    message(FATAL_ERROR "${why}")
-  endif()
-  message(WARNING "${why}")
-  # A test that reports itself skipped, so the summary says so plainly.
-  add_test(NAME web COMMAND ${CMAKE_COMMAND} -E echo "${why}")
-  set_tests_properties(web PROPERTIES SKIP_REGULAR_EXPRESSION "Web suite skipped" TIMEOUT 60)
-  return()
-endif()
+include(BtreeSuite)
+btree_suite_require(BTREE_WEB Web "${btree_web_missing}"
+  "Debian packages emscripten, node-acorn, chromium-headless-shell, nodejs, npm; then npm ci --prefix tests/web")
 
 # The page is built as the web preset builds it, in a folder of this build,
-# with one configuration whatever this build's generator, and anew with every
-# build of this one, so that the tests never see a page older than its
-# sources.
+# and anew with every build of this one, so that the tests never see a page
+# older than its sources.
 set(web "${PROJECT_BINARY_DIR}/web")
-get_property(btree_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-if(btree_multi_config)
-  set(web_generator CMAKE_GENERATOR Ninja)
-else()
-  set(web_generator "")
-endif()
+btree_suite_generator(web_generator)
 include(ExternalProject)
 ExternalProject_Add(web_build
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"

@@ -46,29 +46,14 @@ if(NOT EXISTS "${btree_gtest_source}/CMakeLists.txt")
   string(APPEND btree_windows_missing " ${btree_gtest_source}")
 endif()
 
-if(btree_windows_missing)
-  set(why "Windows suite skipped: not found:${btree_windows_missing} (Debian packages g++-mingw-w64-x86-64, wine64, wine, googletest)")
-  if(BTREE_WINDOWS STREQUAL "ON")
-    message(FATAL_ERROR "${why}")
-  endif()
-  message(WARNING "${why}")
-  # A test that reports itself skipped, so the summary says so plainly.
-  add_test(NAME windows COMMAND ${CMAKE_COMMAND} -E echo "${why}")
-  set_tests_properties(windows PROPERTIES SKIP_REGULAR_EXPRESSION "Windows suite skipped" TIMEOUT 60)
-  return()
-endif()
+include(BtreeSuite)
+btree_suite_require(BTREE_WINDOWS Windows "${btree_windows_missing}"
+  "Debian packages g++-mingw-w64-x86-64, wine64, wine, googletest")
 
 # The cross build is configured as a Windows user's would be: tests on,
-# GoogleTest from its sources; its tests run under the wine found here. It has
-# one configuration whatever this build's generator, so that its files and
-# tests are where this build looks for them.
+# GoogleTest from its sources; its tests run under the wine found here.
 set(win "${PROJECT_BINARY_DIR}/windows")
-get_property(btree_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-if(btree_multi_config)
-  set(win_generator CMAKE_GENERATOR Ninja)
-else()
-  set(win_generator "")
-endif()
+btree_suite_generator(win_generator)
 include(ExternalProject)
 ExternalProject_Add(windows_build
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"

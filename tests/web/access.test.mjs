@@ -5,21 +5,15 @@
 
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, openPage, readReport, typeLine } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { openPage, readReport, savedSvg, shared, typeLine } from './harness.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const held = shared();
 
 // The page's states a user meets, each set up on an open page.
 const states = {
@@ -42,7 +36,7 @@ describe('axe-core', () => {
   for (const [viewName, view] of Object.entries(views)) {
     for (const [stateName, setUp] of Object.entries(states)) {
       test(`${viewName}: ${stateName}`, { timeout: 60000 }, async () => {
-        const page = await openPage(browser, view);
+        const page = await openPage(held.browser, view);
         await setUp(page);
         // Run through the automation protocol, which the page's policy does
         // not govern: the page is tested as it ships.
@@ -65,7 +59,7 @@ describe('keyboard alone', () => {
   const controls = ['line', 'step-pre', 'play-pre', 'step-in', 'play-in', 'step-post', 'play-post', 'save-svg'];
 
   test('Tab reaches the field first, then every control once', { timeout: 30000 }, async () => {
-    const page = await openPage(browser, { hash: 'A(B(D,E),C(F))' });
+    const page = await openPage(held.browser, { hash: 'A(B(D,E),C(F))' });
     // From the top of the page, wherever it put the focus on opening.
     await page.evaluate(() => document.activeElement?.blur());
     const reached = [];
@@ -96,7 +90,7 @@ describe('keyboard alone', () => {
   });
 
   test('typing, then Enter and Space on the steppers', { timeout: 30000 }, async () => {
-    const page = await openPage(browser);
+    const page = await openPage(held.browser);
     await page.keyboard.press('Tab');
     await page.keyboard.type('A(B,C)');
     assert.match((await readReport(page)).report, /:BAC\n/, 'typing did not reach the report');
@@ -118,15 +112,10 @@ describe('keyboard alone', () => {
   test('Enter on the save control saves the drawing', { timeout: 30000 }, async () => {
     const downloads = mkdtempSync(join(tmpdir(), 'btree-saved-'));
     try {
-      const page = await openPage(browser, { hash: 'A(B,C)', downloads });
+      const page = await openPage(held.browser, { hash: 'A(B,C)', downloads });
       await page.focus('#save-svg');
       await page.keyboard.press('Enter');
-      let saved;
-      for (let i = 0; i < 100 && !saved; i += 1) {
-        saved = readdirSync(downloads).find((f) => f.endsWith('.svg'));
-        if (!saved) await new Promise((r) => setTimeout(r, 100));
-      }
-      assert.ok(saved, 'Enter saved nothing');
+      assert.ok(await savedSvg(downloads), 'Enter saved nothing');
       await page.done();
     } finally {
       rmSync(downloads, { recursive: true, force: true });

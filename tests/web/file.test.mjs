@@ -8,21 +8,20 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
-import { launch, openPage, readDrawing, readReport, typeLine } from './harness.mjs';
+import { openPage, readDrawing, savedSvg, shared, typeLine } from './harness.mjs';
+import { byName } from './lines.mjs';
 
-let browser;
+const held = shared();
 let downloads;
-before(async () => {
-  browser = await launch();
+before(() => {
   downloads = mkdtempSync(join(tmpdir(), 'btree-saved-'));
 });
-after(async () => {
-  await browser?.close();
+after(() => {
   if (downloads) rmSync(downloads, { recursive: true, force: true });
 });
 
 test('the policy allows only the page\'s own script and style and the core', { timeout: 30000 }, async () => {
-  const page = await openPage(browser);
+  const page = await openPage(held.browser);
   const policies = await page.$$eval('meta[http-equiv="Content-Security-Policy" i]', (m) => m.map((e) => e.content));
   assert.equal(policies.length, 1, 'one policy');
   const directives = Object.fromEntries(policies[0].split(';').map((d) => d.trim()).filter(Boolean)
@@ -44,7 +43,7 @@ test('the policy allows only the page\'s own script and style and the core', { t
 test('the policy holds: a load from elsewhere is refused and seen', { timeout: 30000 }, async () => {
   // This shows the watch works: what the page itself would load from
   // elsewhere (a font, an image, a script) is caught the same way.
-  const page = await openPage(browser);
+  const page = await openPage(held.browser);
   await page.evaluate(() => {
     const style = document.createElement('style');
     style.textContent = '@font-face { font-family: far; src: url(https://fonts.invalid/far.woff2); }';
@@ -61,7 +60,7 @@ test('the policy holds: a load from elsewhere is refused and seen', { timeout: 3
 });
 
 test('a session of use asks for nothing beyond the file', { timeout: 60000 }, async () => {
-  const page = await openPage(browser, { hash: 'A(B(D,E),C(F))' });
+  const page = await openPage(held.browser, { hash: 'A(B(D,E),C(F))' });
   for (const text of ['A(B(,C)D)', '\u6811(\u6839,\u53F6)', 'A( ,B)', `A${'(B)'.repeat(40)}`, '\u{1F600}', '']) {
     await typeLine(page, text);
   }
@@ -75,30 +74,33 @@ test('a session of use asks for nothing beyond the file', { timeout: 60000 }, as
 });
 
 test('markup typed stays text', { timeout: 30000 }, async () => {
-  const page = await openPage(browser);
+  const page = await openPage(held.browser);
   const before = await page.evaluate(() => document.querySelectorAll('img, script, iframe, object, embed, b').length);
-  for (const text of ['<img src=x onerror=alert(1)>', 'A(<b>,<script>alert(2)</script>)', '<svg onload=alert(3)>']) {
+  // As typed, spelled out by a traversal, and in the part of a long line
+  // that is cut off and shown as not read; each shows as the text it is.
+  const cases = [
+    { text: '<img src=x onerror=alert(1)>', where: '#report', shows: '<' },
+    { text: byName('markup in a traversal').text, where: '#report', shows: '<img src=x onerror=alert&#40;1&#41;>' },
+    { text: `A${'(B)'.repeat(33)}<img src=x onerror=alert(2)><b>`, where: '#cut', shows: '<img src=x onerror=alert(2)><b>' },
+  ];
+  for (const { text, where, shows } of cases) {
     await typeLine(page, text);
     const counted = await page.evaluate(() => document.querySelectorAll('img, script, iframe, object, embed, b').length);
     assert.equal(counted, before, `${text} made elements`);
     assert.equal(await page.$$eval('[onerror], [onload]', (e) => e.length), 0, `${text} made a handler`);
+    const shown = await page.$eval(where, (e) => e.textContent);
+    assert.ok(shown.includes(shows), `${where} does not show ${shows} as text: ${shown}`);
   }
-  const shown = await readReport(page);
-  assert.ok(shown.report.includes('<'), 'the values read as text');
   await new Promise((r) => setTimeout(r, 300));
   await page.done();
 });
 
 test('the saved drawing opens as an SVG file', { timeout: 30000 }, async () => {
-  const page = await openPage(browser, { downloads });
+  const page = await openPage(held.browser, { downloads });
   await typeLine(page, 'A(B(D,E),C(F))');
   const drawn = await readDrawing(page);
   await page.click('#save-svg');
-  let saved;
-  for (let i = 0; i < 100 && !saved; i += 1) {
-    saved = readdirSync(downloads).find((f) => f.endsWith('.svg'));
-    if (!saved) await new Promise((r) => setTimeout(r, 100));
-  }
+  const saved = await savedSvg(downloads);
   assert.ok(saved, `nothing ending in .svg was saved (${readdirSync(downloads).join(', ') || 'nothing'})`);
   await page.done();
 
@@ -106,7 +108,7 @@ test('the saved drawing opens as an SVG file', { timeout: 30000 }, async () => {
   assert.match(readFileSync(file, 'utf8'), /^(<\?xml[^>]*\?>\s*)?<svg[\s>]/, 'the file starts as an SVG document');
   // Opened on its own, as a browser opens a file: it parses, and holds the
   // drawing's nodes with their values and its links.
-  const context = await browser.createBrowserContext();
+  const context = await held.browser.createBrowserContext();
   const view = await context.newPage();
   const requests = [];
   view.on('request', (r) => { if (!r.url().startsWith('file:')) requests.push(r.url()); });

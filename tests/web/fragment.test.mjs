@@ -2,17 +2,11 @@
 // the fragment opens that tree, and typing keeps the fragment up to date.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { consoleReport, launch, openPage, readReport, typeLine } from './harness.mjs';
+import { test } from 'node:test';
+import { consoleReport, openPage, readReport, shared, typeLine } from './harness.mjs';
 import { byName } from './lines.mjs';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const held = shared();
 
 const field = (page) => page.$eval('#line', (f) => f.value);
 const fragment = (page) => page.evaluate(() => decodeURIComponent(window.location.hash.slice(1)));
@@ -30,13 +24,13 @@ const cases = [
 
 for (const { name, text, bytes } of cases) {
   test(`${name}: typed, then opened from its address`, { timeout: 30000 }, async () => {
-    const typed = await openPage(browser);
+    const typed = await openPage(held.browser);
     await typeLine(typed, text);
     assert.equal(await fragment(typed), text, 'the fragment is not the line typed');
     const address = await typed.evaluate(() => window.location.hash.slice(1));
     await typed.done();
 
-    const opened = await openPage(browser, { hash: address });
+    const opened = await openPage(held.browser, { hash: address });
     assert.equal(await field(opened), text, 'the field does not hold the line of the address');
     assert.equal((await readReport(opened)).report, consoleReport(bytes).text);
     await opened.done();
@@ -44,7 +38,7 @@ for (const { name, text, bytes } of cases) {
 }
 
 test('the empty line leaves no line in the address', { timeout: 30000 }, async () => {
-  const page = await openPage(browser, { hash: encodeURIComponent('A(B)') });
+  const page = await openPage(held.browser, { hash: encodeURIComponent('A(B)') });
   assert.equal(await field(page), 'A(B)');
   await typeLine(page, '');
   assert.equal(await fragment(page), '');
@@ -52,9 +46,11 @@ test('the empty line leaves no line in the address', { timeout: 30000 }, async (
 });
 
 test('a link written by hand opens its tree', { timeout: 30000 }, async () => {
-  // As a teacher writes it: only what must be is encoded.
-  const page = await openPage(browser, { hash: 'A(B(D,E),C(F))' });
-  assert.equal(await field(page), 'A(B(D,E),C(F))');
-  assert.equal((await readReport(page)).report, consoleReport(byName('the example').bytes).text);
+  // As a teacher writes it, nothing encoded: not the example, which the
+  // page shows when the address has no line.
+  const { text, bytes } = byName('a value after a close, right');
+  const page = await openPage(held.browser, { hash: text });
+  assert.equal(await field(page), text);
+  assert.equal((await readReport(page)).report, consoleReport(bytes).text);
   await page.done();
 });

@@ -10,10 +10,11 @@
 //                  on PATH)
 
 import { spawnSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 function required(name) {
@@ -78,6 +79,25 @@ export async function launch() {
   return browser;
 }
 
+// One browser for the tests of a file, started before them and closed after
+// them; with `page` set, also one page open in it (with those options), which
+// must have stayed clean. The returned object holds them once started.
+export function shared({ page } = {}) {
+  const held = {};
+  before(async () => {
+    held.browser = await launch();
+    if (page) held.page = await openPage(held.browser, page === true ? {} : page);
+  });
+  after(async () => {
+    try {
+      await held.page?.done();
+    } finally {
+      await held.browser?.close();
+    }
+  });
+  return held;
+}
+
 // Opens the page (with `hash` as its fragment) in a context of its own, which
 // saves downloads to `downloads` when given. Every request but the page's own
 // file is refused and recorded, as are policy violations, console errors and
@@ -124,10 +144,24 @@ export async function openPage(browser, { hash = '', downloads, viewport, colorS
     if (problems.length) throw new Error(`the page went outside its file or policy:\n  ${problems.join('\n  ')}`);
   };
   page.done = async () => {
-    page.clean();
-    await context.close();
+    try {
+      page.clean();
+    } finally {
+      await context.close();
+    }
   };
   return page;
+}
+
+// The name of the first .svg file to appear in `folder` within 10 s, or
+// undefined.
+export async function savedSvg(folder) {
+  for (let i = 0; i < 100; i += 1) {
+    const saved = readdirSync(folder).find((f) => f.endsWith('.svg'));
+    if (saved) return saved;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return undefined;
 }
 
 // Replaces the field's line by `text`, typed as a user types it; waits until
@@ -148,7 +182,7 @@ export const readReport = (page) => page.evaluate(() => ({
 }));
 
 // The drawing as its elements say it: nodes by data-node with their byte,
-// centre, classes and visible text; links as parent, child and side.
+// centre, classes and shown text; links as parent, child and side.
 export const readDrawing = (page) => page.evaluate(() => {
   const svg = document.querySelector('svg#tree');
   const nodes = [...svg.querySelectorAll('g.node')].map((g) => {
@@ -159,7 +193,8 @@ export const readDrawing = (page) => page.evaluate(() => {
       cx: Number(circle.getAttribute('cx')),
       cy: Number(circle.getAttribute('cy')),
       classes: [...g.classList],
-      text: g.textContent,
+      // What the node shows: its <text>, not its <title>'s tooltip.
+      text: [...g.querySelectorAll('text')].map((t) => t.textContent).join(''),
     };
   });
   const links = [...svg.querySelectorAll('line.link')].map((l) => ({

@@ -41,8 +41,11 @@ export const lines = [
     [...Buffer.from(`${chain97}(`, 'latin1'), 0xca, 0xf7]),
   // The euro sign, one byte (0x80) in code page 936.
   line('the euro sign', 'A(\u20AC)', [0x41, 0x28, 0x80, 0x29]),
-  // Markup is values, never elements.
+  // Markup is values, never elements: as typed (it builds a tree of one
+  // node), and spelled out by a traversal (a chain whose pre-order is the
+  // markup; ( and ) cannot be values, so they are written as entities).
   line('markup', '<img src=x onerror=alert(1)>'),
+  line('markup in a traversal', [...'<img src=x onerror=alert&#40;1&#41;>'].join('(')),
   line('entities', 'A(&lt;,&amp;)'),
 ];
 

@@ -4,22 +4,13 @@
 // right, one column a node in in-order, one row a level.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
-  consoleReport, drawnTree, hex, launch, openPage, readDrawing, readReport, typeLine,
+  consoleReport, drawnTree, hex, readDrawing, readReport, shared, typeLine,
 } from './harness.mjs';
 import { byName, lines } from './lines.mjs';
 
-let browser;
-let page;
-before(async () => {
-  browser = await launch();
-  page = await openPage(browser);
-});
-after(async () => {
-  await page?.done();
-  await browser?.close();
-});
+const held = shared({ page: true });
 
 function checkDrawing(drawing, expected) {
   const tree = drawnTree(drawing);
@@ -46,22 +37,22 @@ describe('each line as the console reads it', () => {
   for (const { name, text, bytes } of lines) {
     test(name, { timeout: 30000 }, async () => {
       const expected = consoleReport(bytes);
-      await typeLine(page, text);
-      const shown = await readReport(page);
+      await typeLine(held.page, text);
+      const shown = await readReport(held.page);
       assert.equal(shown.report, expected.text, 'the report is not the console\'s');
       assert.equal(shown.error, '', 'the line was refused');
       if (bytes.length > 99) assert.notEqual(shown.cut, '', 'the cut is not shown');
       else assert.equal(shown.cut, '', `a line of ${bytes.length} bytes is shown cut`);
-      checkDrawing(await readDrawing(page), expected);
-      page.clean();
+      checkDrawing(await readDrawing(held.page), expected);
+      held.page.clean();
     });
   }
 });
 
 describe('the example, written out', () => {
   test('report and drawing', { timeout: 30000 }, async () => {
-    await typeLine(page, byName('the example').text);
-    const shown = await readReport(page);
+    await typeLine(held.page, byName('the example').text);
+    const shown = await readReport(held.page);
     // The labels: "Pre-order of bt:", "In-order of bt:", "Post-order of bt:",
     // "Height of bt:", "Node count of bt:", "Leaf count of bt:".
     assert.equal(shown.report,
@@ -71,7 +62,7 @@ describe('the example, written out', () => {
       + 'bt\u7684\u9AD8\u5EA6:3\n'
       + 'bt\u7684\u7ED3\u70B9\u6570:6\n'
       + 'bt\u7684\u53F6\u5B50\u7ED3\u70B9\u6570:3\n');
-    const drawing = await readDrawing(page);
+    const drawing = await readDrawing(held.page);
     const letter = (id) => String.fromCharCode(parseInt(drawing.nodes.find((n) => n.node === id).byte, 16));
     const links = drawing.links.map((l) => `${letter(l.parent)}-${l.side}-${letter(l.child)}`).sort();
     assert.deepEqual(links, ['A-left-B', 'A-right-C', 'B-left-D', 'B-right-E', 'C-left-F']);
@@ -85,14 +76,14 @@ describe('refused lines', () => {
   // A character with no GBK form cannot be passed as the console would.
   for (const text of ['\u{1F600}', 'A(\u00E9\u{1F333})']) {
     test(JSON.stringify(text), { timeout: 30000 }, async () => {
-      await typeLine(page, text);
-      const shown = await readReport(page);
+      await typeLine(held.page, text);
+      const shown = await readReport(held.page);
       assert.notEqual(shown.error, '', 'no message says the line is refused');
     });
   }
   test('a line taken again after a refused one', { timeout: 30000 }, async () => {
-    await typeLine(page, 'A(B)');
-    const shown = await readReport(page);
+    await typeLine(held.page, 'A(B)');
+    const shown = await readReport(held.page);
     assert.equal(shown.error, '');
     assert.equal(shown.report, consoleReport(byName('a lone left child').bytes).text);
   });

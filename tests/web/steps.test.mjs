@@ -2,24 +2,15 @@
 // order, and the same value in the traversal's line of the report.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, openPage, typeLine } from './harness.mjs';
+import { test } from 'node:test';
+import { shared, typeLine } from './harness.mjs';
 
 // The example's values are all different, so a letter names its node.
 const orders = { pre: 'ABDECF', in: 'DBEAFC', post: 'DEBFCA' };
 
-let browser;
-let page;
-before(async () => {
-  browser = await launch();
-  page = await openPage(browser);
-});
-after(async () => {
-  await page?.done();
-  await browser?.close();
-});
+const held = shared({ page: true });
 
-const lit = (order) => page.evaluate((o) => {
+const lit = (order) => held.page.evaluate((o) => {
   const letter = (g) => String.fromCharCode(parseInt(g.dataset.byte, 16));
   const values = [...document.querySelectorAll(`#report [data-order="${o}"] [data-visit]`)];
   return {
@@ -32,25 +23,25 @@ const lit = (order) => page.evaluate((o) => {
 
 for (const [order, sequence] of Object.entries(orders)) {
   test(`stepping ${order}-order`, { timeout: 30000 }, async () => {
-    await typeLine(page, 'A(B(D,E),C(F))');
+    await typeLine(held.page, 'A(B(D,E),C(F))');
     const state = await lit(order);
     assert.equal(state.values, sequence, `the ${order}-order line's values`);
     assert.deepEqual(state.current, [], 'a node is lit before the first step');
     for (let i = 0; i < sequence.length; i += 1) {
-      await page.click(`#step-${order}`);
+      await held.page.click(`#step-${order}`);
       const now = await lit(order);
       assert.deepEqual(now.current, [sequence[i]], `step ${i + 1} lights the wrong node`);
       assert.equal(now.visited, [...sequence.slice(0, i)].sort().join(''), `after step ${i + 1}, the visited nodes`);
       assert.deepEqual(now.value, [`${i}:${sequence[i]}`], `step ${i + 1} lights the wrong value in the report`);
     }
-    page.clean();
+    held.page.clean();
   });
 }
 
 test('playing post-order', { timeout: 30000 }, async () => {
-  await typeLine(page, 'A(B(D,E),C(F))');
+  await typeLine(held.page, 'A(B(D,E),C(F))');
   // Every node that becomes current, in turn, as the page plays on its own.
-  await page.evaluate(() => {
+  await held.page.evaluate(() => {
     window.lit = [];
     const letter = (g) => String.fromCharCode(parseInt(g.dataset.byte, 16));
     new MutationObserver((records) => {
@@ -73,9 +64,9 @@ test('playing post-order', { timeout: 30000 }, async () => {
       subtree: true, childList: true, attributes: true, attributeFilter: ['class'], attributeOldValue: true,
     });
   });
-  await page.click('#play-post');
-  await page.waitForFunction((n) => window.lit.length >= n, { timeout: 20000 }, orders.post.length)
-    .catch(async () => { throw new Error(`playing lit only ${await page.evaluate(() => window.lit.join(''))}`); });
-  assert.equal((await page.evaluate(() => window.lit.join(''))).slice(0, orders.post.length), orders.post);
-  page.clean();
+  await held.page.click('#play-post');
+  await held.page.waitForFunction((n) => window.lit.length >= n, { timeout: 20000 }, orders.post.length)
+    .catch(async () => { throw new Error(`playing lit only ${await held.page.evaluate(() => window.lit.join(''))}`); });
+  assert.equal((await held.page.evaluate(() => window.lit.join(''))).slice(0, orders.post.length), orders.post);
+  held.page.clean();
 });
