@@ -71,20 +71,28 @@ btree_suite_require(BTREE_WEB Web "${btree_web_missing}"
 
 # The page is built as the web preset builds it, in a folder of this build,
 # and anew with every build of this one, so that the tests never see a page
-# older than its sources.
+# older than its sources. It takes none of the build machine's flags from the
+# environment (a packager's CXXFLAGS or LDFLAGS are for this build, not for
+# WebAssembly), as the Windows toolchain takes none.
 set(web "${PROJECT_BINARY_DIR}/web")
-btree_suite_generator(web_generator)
+get_property(btree_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(btree_multi_config)
+  set(web_generator Ninja)
+else()
+  set(web_generator "${CMAKE_GENERATOR}")
+endif()
+set(web_env ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
+            "NODE_PATH=${BTREE_NODE_ACORN}")
 include(ExternalProject)
 ExternalProject_Add(web_build
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${web}"
-  ${web_generator}
-  CMAKE_ARGS
+  CONFIGURE_COMMAND ${web_env} ${CMAKE_COMMAND} -S "${PROJECT_SOURCE_DIR}" -B "${web}" -G "${web_generator}"
     "-DCMAKE_TOOLCHAIN_FILE=${btree_emscripten_toolchain}"
     -DCMAKE_BUILD_TYPE=MinSizeRel
     -DBTREE_TESTS=OFF
     "-DBTREE_WARNINGS_AS_ERRORS=${BTREE_WARNINGS_AS_ERRORS}"
-  BUILD_COMMAND ${CMAKE_COMMAND} -E env "NODE_PATH=${BTREE_NODE_ACORN}" ${CMAKE_COMMAND} --build "${web}"
+  BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build "${web}"
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON)
