@@ -27,7 +27,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -37,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "expected_texts.h"
@@ -121,7 +121,7 @@ AssertionResult MakePipe(Fd &read_end, Fd &write_end)
  * 0, as under trap ''), none held back, and no core dumps. A 'stand_in'
  * shell command runs in btree's place, for the harness's checks of itself. */
 [[noreturn]] void ExecBtree(int in, int out, int err, int ignored = 0,
-                            const char *stand_in = nullptr)
+                            const char *stand_in = nullptr, int held = 0)
 {
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         _exit(126);
@@ -138,6 +138,8 @@ AssertionResult MakePipe(Fd &read_end, Fd &write_end)
         (void)signal(ignored, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
+    if (held != 0)
+        sigaddset(&none, held);
     (void)sigprocmask(SIG_SETMASK, &none, nullptr);
     struct rlimit no_core = {0, 0};
     (void)setrlimit(RLIMIT_CORE, &no_core);
@@ -232,10 +234,11 @@ class Child {
 };
 
 /* Reads what the program prints on 'fd' (a terminal's master side or a pipe)
- * into 'out' until it holds 'wanted', for at most ten seconds. */
-bool ReadUntil(int fd, std::string &out, const std::string &wanted)
+ * into 'out' until it holds 'wanted', for at most ten seconds (or
+ * 'limit_ms'). */
+bool ReadUntil(int fd, std::string &out, const std::string &wanted, int limit_ms = 10000)
 {
-    for (int waited = 0; waited < 10000; waited += 50) {
+    for (int waited = 0; waited < limit_ms; waited += 50) {
         if (out.find(wanted) != std::string::npos)
             return true;
         struct pollfd p = {fd, POLLIN, 0};
@@ -415,6 +418,62 @@ INSTANTIATE_TEST_SUITE_P(Pause, PauseBehindPipes, testing::ValuesIn(PipedLines),
                              return std::string(row.param.name);
                          });
 
+/* As a pipe that another program left non-blocking and then closes: the
+ * reads that find nothing yet, in the line and in the wait, wait without
+ * spinning, and the end of the pipe, once the wait has found nothing yet,
+ * ends the wait. */
+TEST(Pause, NonBlockingPipeThatEndsEndsTheRun)
+{
+    Fd in_read;
+    Fd in_write;
+    Fd out_read;
+    Fd out_write;
+    ASSERT_TRUE(MakePipe(in_read, in_write));
+    ASSERT_TRUE(MakePipe(out_read, out_write));
+    ASSERT_TRUE(SetNonBlocking(in_read.get()));
+    Child btree;
+    bool in_child = false;
+    ASSERT_TRUE(btree.Fork(in_child));
+    if (in_child)
+        ExecBtree(in_read.get(), out_write.get(), STDERR_FILENO);
+    out_write.Close();
+
+    std::string got;
+    EXPECT_TRUE(ReadUntil(out_read.get(), got, Prompt)) << "no prompt before the line is typed";
+    for (const char *piece : {"A(", "B)\n"}) {
+        ASSERT_TRUE(WriteAll(in_write.get(), piece));
+        usleep(300000);
+    }
+    EXPECT_TRUE(DidNotSpin(btree.pid));
+    in_write.Close();
+    EXPECT_EQ(btree.End(), ExitedWithZero);
+    EXPECT_EQ(got + Rest(out_read.get()), Prompt + ReportOfAB + PauseText + "\n");
+}
+
+/* As in "(echo 'A(B)'; sleep 60) | btree": a signal during the wait (here
+ * SIGINT, as Ctrl-C at the terminal sends it) ends btree as it would any
+ * program. */
+TEST(Pause, BehindPipesASignalEndsTheWait)
+{
+    Fd in_read;
+    Fd in_write;
+    Fd out_read;
+    Fd out_write;
+    ASSERT_TRUE(MakePipe(in_read, in_write));
+    ASSERT_TRUE(MakePipe(out_read, out_write));
+    Child btree;
+    bool in_child = false;
+    ASSERT_TRUE(btree.Fork(in_child));
+    if (in_child)
+        ExecBtree(in_read.get(), out_write.get(), STDERR_FILENO);
+    out_write.Close();
+    ASSERT_TRUE(WriteAll(in_write.get(), "A(B)\n"));
+    std::string got;
+    ASSERT_TRUE(ReadUntil(out_read.get(), got, Prompt + ReportOfAB + PauseText)) << got;
+    ASSERT_EQ(kill(btree.pid, SIGINT), 0) << Why("kill");
+    EXPECT_EQ(btree.End(), KilledBy(SIGINT));
+}
+
 /* As in "btree < file | head -n 1" once head has gone: every write fails, the
  * run goes on to its end and its status is 0, not death by SIGPIPE. */
 TEST(Pause, ClosedOutputFromAFileEndsWithZero)
@@ -478,8 +537,9 @@ struct JobSetup {
     const char *stand_in = nullptr;
     /* The session's controlling terminal, if not the one btree is given. */
     const char *controlling = nullptr;
-    int in = -1; /* a descriptor of the test's for its standard input, if
-                  * not one of its own on the terminal */
+    int in = -1;  /* a descriptor of the test's for its standard input, if
+                   * not one of its own on the terminal */
+    int held = 0; /* a signal its caller holds back when it starts */
 };
 
 /* In the stand-in shell's child, after fork: btree, as the job's 'setup' asks
@@ -502,7 +562,7 @@ struct JobSetup {
             _exit(105);
     }
     ExecBtree(in, setup.out < 0 ? io : setup.out, setup.err < 0 ? io : setup.err, setup.ignored,
-              setup.stand_in);
+              setup.stand_in, setup.held);
 }
 
 /* The stand-in shell's work once btree runs as its job 'pid': each change of
@@ -614,14 +674,13 @@ class Job {
 
     /* Whether it is still waiting a fifth of a second from now: neither ended
      * nor stopped. */
-    bool Waiting()
+    AssertionResult Waiting()
     {
         int status = 0;
         if (!Next(&status, sizeof status, 200))
-            return true;
+            return AssertionSuccess();
         ended_ = !WIFSTOPPED(status);
-        ADD_FAILURE() << "btree " << Describe(status);
-        return false;
+        return AssertionFailure() << "btree " << Describe(status);
     }
 
     AssertionResult Signal(int sig) const
@@ -712,11 +771,12 @@ class Terminal : public testing::Test {
         return Describe(now);
     }
 
-    /* Whether the terminal comes to hold 'wanted' within ten seconds. */
-    AssertionResult SettingsBecome(const termios &wanted)
+    /* Whether the terminal comes to hold 'wanted' within ten seconds (or
+     * 'limit_ms'). */
+    AssertionResult SettingsBecome(const termios &wanted, int limit_ms = 10000)
     {
         std::string now;
-        for (int waited = 0; waited < 10000; waited += 10) {
+        for (int waited = 0; waited < limit_ms; waited += 10) {
             now = Settings();
             if (now == Describe(wanted))
                 return AssertionSuccess();
@@ -821,6 +881,7 @@ struct LeftBehind {
     const char *name;
     const char *stand_in; /* run in btree's place */
     std::string typed;    /* before it starts */
+    const char *said;     /* what the failed check says */
 };
 
 void PrintTo(const LeftBehind &l, std::ostream *os)
@@ -839,20 +900,45 @@ TEST_P(Harness, SeesTheTerminalLeftChanged)
     Job job;
     ASSERT_TRUE(job.Start(slave_name, setup));
     ASSERT_EQ(job.Next(), ExitedWithZero) << Rest(master.get());
-    EXPECT_FALSE(LeftAs(before));
+    EXPECT_NONFATAL_FAILURE(ExpectLeftAsFound(), l.said);
 }
 
 const LeftBehind LeftBehinds[] = {
-    {"AFlag", "stty -echo", ""},
-    {"AControlCharacter", "stty intr ^X", ""},
+    {"AFlag", "stty -echo", "", "the terminal was left with"},
+    {"AControlCharacter", "stty intr ^X", "", "the terminal was left with"},
     /* A part of a line, which a read in canonical mode does not return. */
-    {"AKeyUnread", "exit 0", "n"},
+    {"AKeyUnread", "exit 0", "n", "left for the next reader: \"n\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, Harness, testing::ValuesIn(LeftBehinds),
                          [](const testing::TestParamInfo<LeftBehind> &row) {
                              return std::string(row.param.name);
                          });
+
+/* The harness's other checks fail when what they look for is not there: a
+ * job or a child that has ended is not waiting or running, the terminal
+ * does not come to hold settings no one sets, text that is not shown is
+ * not read. */
+TEST_F(Terminal, HarnessChecksFailWhenWhatTheyLookForIsNotThere)
+{
+    JobSetup setup;
+    setup.stand_in = "exit 0";
+    Job job;
+    ASSERT_TRUE(job.Start(slave_name, setup));
+    EXPECT_FALSE(job.Waiting());
+
+    Child child;
+    bool in_child = false;
+    ASSERT_TRUE(child.Fork(in_child));
+    if (in_child)
+        _exit(0);
+    EXPECT_FALSE(child.Running());
+
+    EXPECT_FALSE(SettingsBecome(RawOf(before), 100));
+    ASSERT_TRUE(WriteAll(slave.get(), "ab"));
+    std::string shown;
+    EXPECT_FALSE(ReadUntil(master.get(), shown, "abc", 100)) << shown;
+}
 
 struct Wait {
     const char *name;
@@ -973,6 +1059,7 @@ struct Sent {
     bool own_group = true; /* else btree's process group is orphaned */
     /* Its terminal is not its controlling one, which is another. */
     bool elsewhere = false;
+    short held = 0; /* a signal its caller holds back when it starts */
 };
 
 void PrintTo(const Sent &s, std::ostream *os)
@@ -988,6 +1075,7 @@ TEST_P(SignalDuringTheWait, EndsAsTheSignalWouldOrWaitsOnTerminalRestoredEither)
     JobSetup setup;
     setup.ignored = s.ignored;
     setup.own_group = s.own_group;
+    setup.held = s.held;
     Fd controlling;
     std::string controlling_name;
     if (s.elsewhere) {
@@ -1050,6 +1138,9 @@ const Sent Sents[] = {
     /* As in "btree < /dev/pts/3" from another terminal: that one has no
      * jobs, and the wait is in raw mode there. */
     {"TerminateOnATerminalNotTheControllingOne", SIGTERM, true, 0, true, true},
+    /* Held back by the program that started btree: it stays held, and so
+     * pending, for the whole run. */
+    {"TerminateHeldBackAtStart", SIGTERM, false, 0, true, false, SIGTERM},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pause, SignalDuringTheWait, testing::ValuesIn(Sents),
@@ -1122,35 +1213,6 @@ INSTANTIATE_TEST_SUITE_P(Pause, StopDuringTheWait, testing::ValuesIn(Stoppeds),
                          [](const testing::TestParamInfo<Stopped> &row) {
                              return std::string(row.param.name);
                          });
-
-/* A stop signal in the microseconds after the key, as with a Ctrl-Z typed
- * right after it: however the two meet, btree stops once at most, with the
- * terminal as it found it, and after "fg" ends with status 0 and the
- * terminal left as found. The signal follows the key by 0 to 299 us, so that
- * it lands before the read, in the restore and after it. */
-TEST_F(Terminal, AStopJustAfterTheKeyLeavesTheTerminalAsFound)
-{
-    for (int delay_us = 0; delay_us < 300; delay_us++) {
-        SCOPED_TRACE("a stop " + std::to_string(delay_us) + " us after the key");
-        Job btree;
-        std::string out;
-        ASSERT_TRUE(StartWaiting(btree, out));
-        ASSERT_TRUE(WriteAll(master.get(), "x"));
-        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delay_us);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-        /* It may have ended and been reaped already. */
-        (void)kill(btree.pid, SIGTSTP);
-        std::string next = btree.Next();
-        if (next == StoppedBy(SIGTSTP)) {
-            ASSERT_TRUE(SettingsBecome(before));
-            ASSERT_TRUE(btree.Foreground());
-            next = btree.Next();
-        }
-        ASSERT_EQ(next, ExitedWithZero) << out << Rest(master.get());
-        ASSERT_TRUE(LeftAs(before));
-    }
-}
 
 /* Stopped, then "bg": in the background the wait neither changes the
  * terminal, which holds the shell's settings meanwhile, nor reads it (it
@@ -1247,6 +1309,33 @@ void SpinFor(long us)
     do
         clock_gettime(CLOCK_MONOTONIC, &now);
     while ((now.tv_sec - start.tv_sec) * 1000000 + (now.tv_nsec - start.tv_nsec) / 1000 < us);
+}
+
+/* A stop signal in the microseconds after the key, as with a Ctrl-Z typed
+ * right after it: however the two meet, btree stops once at most, with the
+ * terminal as it found it, and after "fg" ends with status 0 and the
+ * terminal left as found. The signal follows the key by 0 to 299 us, so that
+ * it lands before the read, in the restore and after it. */
+TEST_F(Terminal, AStopJustAfterTheKeyLeavesTheTerminalAsFound)
+{
+    for (int delay_us = 0; delay_us < 300; delay_us++) {
+        SCOPED_TRACE("a stop " + std::to_string(delay_us) + " us after the key");
+        Job btree;
+        std::string out;
+        ASSERT_TRUE(StartWaiting(btree, out));
+        ASSERT_TRUE(WriteAll(master.get(), "x"));
+        SpinFor(delay_us);
+        /* It may have ended and been reaped already. */
+        (void)kill(btree.pid, SIGTSTP);
+        std::string next = btree.Next();
+        if (next == StoppedBy(SIGTSTP)) {
+            ASSERT_TRUE(SettingsBecome(before));
+            ASSERT_TRUE(btree.Foreground());
+            next = btree.Next();
+        }
+        ASSERT_EQ(next, ExitedWithZero) << out << Rest(master.get());
+        ASSERT_TRUE(LeftAs(before));
+    }
 }
 
 /* Whether 'pid' comes to sleep (as in its wait for a key) within two
@@ -1373,6 +1462,90 @@ TEST_F(Terminal, StopAsTheWaitBeginsKeepsTheSettingsMadeWhileStopped)
         ASSERT_EQ(btree.Next(), ExitedWithZero) << Rest(master.get());
         ASSERT_TRUE(LeftAs(changed));
     }
+}
+
+/* Stopped (by a Ctrl-Z, say) before the wait began, as its report's write
+ * waited in a full pipe, then "bg": the wait begins in the background, and
+ * leaves the shell's settings alone there until it stops for the terminal
+ * (SIGTTIN). After "fg" it waits in raw mode, and a stop then restores the
+ * terminal as in any other wait. */
+TEST_F(Terminal, BegunInTheBackgroundWaitsOnlyInTheForeground)
+{
+    Fd out_read;
+    std::string filler;
+    Job btree;
+    ASSERT_TRUE(StartBehindAFullPipe(btree, out_read, Prompt.size(), filler));
+    ASSERT_TRUE(FallsAsleep(btree.pid)) << "the report's write did not wait";
+    ASSERT_TRUE(btree.Signal(SIGTSTP));
+    ASSERT_EQ(btree.Next(), StoppedBy(SIGTSTP)) << Rest(master.get());
+    termios shell = before;
+    shell.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    ASSERT_TRUE(SetSettings(shell));
+    ASSERT_TRUE(btree.Background());
+    std::string piped;
+    EXPECT_TRUE(ReadUntil(out_read.get(), piped, filler + Prompt + ReportOfAB + PauseText));
+    ASSERT_EQ(btree.Next(), StoppedBy(SIGTTIN)) << Rest(master.get());
+    EXPECT_EQ(Settings(), Describe(shell));
+
+    ASSERT_TRUE(SetSettings(before));
+    ASSERT_TRUE(btree.Foreground());
+    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    EXPECT_TRUE(btree.Waiting());
+    ASSERT_TRUE(btree.Signal(SIGTSTP));
+    ASSERT_EQ(btree.Next(), StoppedBy(SIGTSTP)) << Rest(master.get());
+    EXPECT_TRUE(SettingsBecome(before));
+    ASSERT_TRUE(btree.Foreground());
+    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    ASSERT_TRUE(WriteAll(master.get(), "x"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << Rest(master.get());
+    ExpectLeftAsFound();
+}
+
+/* A stop after the key, while the line end's write waits in a full pipe (as
+ * in "btree | less" with less not reading yet): the wait is over and the
+ * terminal restored, and the stop acts as on any program, at once. */
+TEST_F(Terminal, AStopAfterTheKeyActsAtOnce)
+{
+    Fd out_read;
+    std::string filler;
+    Job btree;
+    ASSERT_TRUE(StartBehindAFullPipe(btree, out_read,
+                                     Prompt.size() + ReportOfAB.size() + PauseText.size(), filler));
+    ASSERT_TRUE(SettingsBecome(RawOf(before)));
+    ASSERT_TRUE(WriteAll(master.get(), "x"));
+    ASSERT_TRUE(SettingsBecome(before));
+    usleep(50000);
+    ASSERT_TRUE(btree.Signal(SIGTSTP));
+    EXPECT_EQ(btree.Next(), StoppedBy(SIGTSTP)) << Rest(master.get());
+    ASSERT_TRUE(btree.Foreground());
+    std::string piped;
+    EXPECT_TRUE(ReadUntil(out_read.get(), piped, filler + Prompt + ReportOfAB + PauseText + "\n"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << Rest(master.get());
+    ExpectLeftAsFound();
+}
+
+/* As in "printf 'A(B)\n' | btree" at a terminal, with a key typed into the
+ * pipe later: the terminal shows the wait text and nothing more until the
+ * key, then the line end; its settings are not touched. */
+TEST_F(Terminal, InputPipedTheLineEndComesOnlyAfterTheKey)
+{
+    Fd in_read;
+    Fd in_write;
+    ASSERT_TRUE(MakePipe(in_read, in_write));
+    JobSetup setup;
+    setup.in = in_read.get();
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name, setup));
+    in_read.Close();
+    ASSERT_TRUE(WriteAll(in_write.get(), "A(B)\n"));
+    std::string out;
+    ASSERT_TRUE(ReadUntil(master.get(), out, OnTerminal(Prompt + ReportOfAB + PauseText))) << out;
+    EXPECT_TRUE(btree.Waiting());
+    EXPECT_EQ(Rest(master.get()), "") << "before the key";
+    ASSERT_TRUE(WriteAll(in_write.get(), "x"));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << out;
+    EXPECT_EQ(Rest(master.get()), "\r\n");
+    ExpectLeftAsFound();
 }
 
 /* As in "btree | iconv": the terminal is standard input only. */
