@@ -12,29 +12,19 @@
 import { statSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { launch, openPage, typeLine } from '../tests/web/harness.mjs';
+import { fifty } from '../tests/web/lines.mjs';
 
 const page = resolve(process.argv[2] || process.env.BTREE_PAGE || 'build/web/btree.html');
 process.env.BTREE_PAGE = page;
 const rounds = Number(process.env.ROUNDS || 50);
 const readyRuns = Number(process.env.READY_RUNS || 20);
 
-const letters = (n) => Array.from({ length: n }, (_, i) => String.fromCharCode(65 + (i % 26)));
-// Every tree of 50 nodes is 50 columns wide; the one of fewest rows that 99
-// bytes can write (26: a right spine, each node with a leaf on its left, its
-// parentheses left open) is the widest in each row, the chain of 50 the
-// tallest.
-const spine = () => {
-  const v = letters(50);
-  let s = '';
-  for (let i = 0; i < 48; i += 2) s += `${v[i]}(${v[i + 1]},`;
-  return `${s}${v[48]}(${v[49]}`;
-};
 // The key timed is the line's last value, typed where it stands: in the
 // example before the closing parentheses (`back` keys from the end).
 const lines = {
   'the example': { line: 'A(B(D,E),C(F))', back: 2 },
-  'widest, 50 nodes in 26 rows': { line: spine(), back: 0 },
-  'tallest, a chain of 50': { line: letters(50).join('('), back: 0 },
+  'widest, 50 nodes in 26 rows': { line: fifty.widest, back: 0 },
+  'tallest, a chain of 50': { line: fifty.tallest, back: 0 },
 };
 
 const stats = (values) => {

@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { openPage, readReport, savedSvg, shared, typeLine } from './harness.mjs';
+import { fifty } from './lines.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -49,6 +50,49 @@ describe('axe-core', () => {
         assert.deepEqual(found, [], `violations:\n  ${found.join('\n  ')}`);
         const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
         assert.ok(wide <= 0, `the page is ${wide} px wider than the window`);
+        await page.done();
+      });
+    }
+  }
+});
+
+// The most a 99-byte line holds, 50 nodes, as the widest and the tallest
+// tree: the drawing opens at a legible size with its root in sight, and every
+// node can be scrolled to within the drawing's box, whose page stays the
+// window's width.
+describe('50 nodes', () => {
+  for (const [viewName, view] of Object.entries(views)) {
+    for (const [treeName, line] of Object.entries(fifty)) {
+      test(`${viewName}: the ${treeName}`, { timeout: 30000 }, async () => {
+        const page = await openPage(held.browser, view);
+        await typeLine(page, line);
+        const seen = await page.evaluate(() => {
+          const svg = document.querySelector('svg#tree');
+          let box = svg.parentElement;
+          while (box && !/(auto|scroll)/.test(getComputedStyle(box).overflowX + getComputedStyle(box).overflowY)) box = box.parentElement;
+          const frame = (box || document.documentElement).getBoundingClientRect();
+          const circles = [...svg.querySelectorAll('g.node circle')].map((c) => c.getBoundingClientRect());
+          const labels = [...svg.querySelectorAll('g.node text')].filter((t) => t.textContent).map((t) => t.getBoundingClientRect().height);
+          const root = svg.querySelector('g.node[data-node="0"] circle').getBoundingClientRect();
+          const area = box ? { width: box.scrollWidth, height: box.scrollHeight, left: box.scrollLeft, top: box.scrollTop } : null;
+          return {
+            nodes: circles.length,
+            smallest: Math.min(...circles.map((r) => r.width)),
+            lowestLabel: Math.min(...labels),
+            rootInSight: root.left >= frame.left && root.right <= frame.right && root.top >= frame.top && root.bottom <= frame.bottom,
+            outside: area && circles.filter((r) => r.left - frame.left + area.left < 0 || r.right - frame.left + area.left > area.width
+              || r.top - frame.top + area.top < 0 || r.bottom - frame.top + area.top > area.height).length,
+            scrollable: Boolean(box),
+            wider: document.documentElement.scrollWidth - window.innerWidth,
+          };
+        });
+        assert.equal(seen.nodes, 50);
+        assert.ok(seen.smallest >= 16, `a node is drawn ${seen.smallest.toFixed(1)} px wide`);
+        assert.ok(seen.lowestLabel >= 9, `a value is drawn ${seen.lowestLabel.toFixed(1)} px high`);
+        assert.ok(seen.rootInSight, 'the root is not in sight');
+        assert.ok(seen.scrollable, 'the drawing is in no box that scrolls');
+        assert.equal(seen.outside, 0, 'nodes lie beyond what the box scrolls to');
+        assert.ok(seen.wider <= 0, `the page is ${seen.wider} px wider than the window`);
         await page.done();
       });
     }

@@ -8,6 +8,15 @@ const line = (name, text, bytes) => ({ name, ...(bytes ? { text, bytes } : ascii
 // 32 times "(B)" after the root: 97 bytes, a chain of 33 nodes.
 const chain97 = `A${'(B)'.repeat(32)}`;
 
+// The most a 99-byte line holds, 50 nodes. Every tree of 50 nodes is 50
+// columns wide; the lowest that 99 bytes can write (26 rows: a right spine,
+// each node with a leaf on its left, its parentheses left open) has the
+// most nodes in each row, the chain of 50 the most rows.
+const letters = Array.from({ length: 50 }, (_, i) => String.fromCharCode(65 + (i % 26)));
+let spine = '';
+for (let i = 0; i < 48; i += 2) spine += `${letters[i]}(${letters[i + 1]},`;
+export const fifty = { widest: `${spine}${letters[48]}(${letters[49]}`, tallest: letters.join('(') };
+
 export const lines = [
   // The notation as the README shows it.
   line('a single node', 'A'),
@@ -33,6 +42,8 @@ export const lines = [
   line('the empty line', ''),
   line('99 bytes', `${chain97}(Z`),
   line('100 bytes', `${chain97}(ZY`),
+  line('50 nodes, widest', fifty.widest),
+  line('50 nodes, tallest', fifty.tallest),
   // "tree(root,leaf)" in Chinese: two bytes a character.
   line('Chinese', '\u6811(\u6839,\u53F6)',
     [0xca, 0xf7, 0x28, 0xb8, 0xf9, 0x2c, 0xd2, 0xb6, 0x29]),
@@ -54,3 +65,4 @@ export const byName = (name) => {
   if (!found) throw new Error(`no line named ${name}`);
   return found;
 };
+
