@@ -1172,9 +1172,10 @@ class StopDuringTheWait : public Terminal, public testing::WithParamInterface<St
 
 TEST_P(StopDuringTheWait, RestoresTheTerminalAndWaitsInRawModeAgainAfterFg)
 {
-    int sig = GetParam().sig;
+    const Stopped &s = GetParam();
+    const int sig = s.sig;
     JobSetup setup;
-    setup.ignored = GetParam().ignored;
+    setup.ignored = s.ignored;
     Job btree;
     std::string out;
     ASSERT_TRUE(StartWaiting(btree, out, setup));
