@@ -484,7 +484,9 @@ $('save-svg').addEventListener('click', saveSvg);
 field.addEventListener('input', lineChanged);
 window.addEventListener('hashchange', fragmentChanged);
 
-const start = fromFragment();
-field.value = start === null ? EXAMPLE : start;
-showLine(field.value);
+// The line from the address as it is: the field cannot hold a CR or LF,
+// but the report is of the bytes the address gives.
+const start = fromFragment() ?? EXAMPLE;
+field.value = start;
+showLine(start);
 document.documentElement.dataset.ready = '1';

@@ -56,19 +56,16 @@ test('a link written by hand opens its tree', { timeout: 30000 }, async () => {
 });
 
 // An address can hold what no typed line can: a line feed, a CR and byte
-// 0x1A. The page reads such a line as the console reads those bytes.
-// The page now reads the line from its field, whose value the browser
-// strips of CR and LF: those rows fail, and run marked as to do until the
-// page reads the address's line itself.
-const stripped = 'the page reads the field, which drops CR and LF';
+// 0x1A. The page reads such a line as the console reads those bytes (the
+// field, whose value the browser strips of CR and LF, does not hold them).
 const controls = [
-  { name: 'a line feed ends the line', hash: 'A(B%0A,C)', todo: stripped },
-  { name: 'a CR LF is a line feed', hash: 'A(B%0D%0A,C)', todo: stripped },
-  { name: 'a lone CR is a value', hash: 'A(%0D,B)', todo: stripped },
+  { name: 'a line feed ends the line', hash: 'A(B%0A,C)' },
+  { name: 'a CR LF is a line feed', hash: 'A(B%0D%0A,C)' },
+  { name: 'a lone CR is a value', hash: 'A(%0D,B)' },
   { name: 'byte 0x1A ends the input', hash: 'A(B%1A,C)' },
 ];
-for (const { name, hash, todo } of controls) {
-  test(`from the address: ${name}`, { timeout: 30000, todo }, async () => {
+for (const { name, hash } of controls) {
+  test(`from the address: ${name}`, { timeout: 30000 }, async () => {
     const page = await openPage(held.browser, { hash });
     const bytes = [...Buffer.from(decodeURIComponent(hash), 'latin1')];
     assert.equal((await readReport(page)).report, consoleReport(bytes).text);
