@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -540,6 +541,9 @@ struct JobSetup {
     int in = -1;  /* a descriptor of the test's for its standard input, if
                    * not one of its own on the terminal */
     int held = 0; /* a signal its caller holds back when it starts */
+    /* In the background from the start: the terminal is given to another
+     * process group, as when the shell that started it has gone. */
+    bool background = false;
 };
 
 /* In the stand-in shell's child, after fork: btree, as the job's 'setup' asks
@@ -616,6 +620,22 @@ struct JobSetup {
         /* As shells do, on both sides: whichever runs first. */
         (void)setpgid(pid, pid);
         (void)tcsetpgrp(tty, pid);
+    }
+    if (setup.background) {
+        /* A process of the shell's that holds the terminal meanwhile, in a
+         * group of its own; it ends when the shell goes. */
+        pid_t shell = getpid();
+        pid_t holder = fork();
+        if (holder == 0) {
+            (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != shell)
+                _exit(0);
+            (void)setpgid(0, 0);
+            for (;;)
+                pause();
+        }
+        if (holder < 0 || setpgid(holder, holder) != 0 || tcsetpgrp(tty, holder) != 0)
+            _exit(108);
     }
     if (write(events, &pid, sizeof pid) != sizeof pid)
         _exit(106);
@@ -1546,6 +1566,22 @@ TEST_F(Terminal, InputPipedTheLineEndComesOnlyAfterTheKey)
     ASSERT_TRUE(WriteAll(in_write.get(), "x"));
     EXPECT_EQ(btree.Next(), ExitedWithZero) << out;
     EXPECT_EQ(Rest(master.get()), "\r\n");
+    ExpectLeftAsFound();
+}
+
+/* Left in the background by a shell that has gone (as after "sh -c 'btree
+ * <&0 &'"), in a process group with no parent in the session: the kernel
+ * stops such an orphaned group for nothing, and its reads of the terminal
+ * fail. The line is empty, and the wait ends rather than asking to be
+ * stopped for ever. */
+TEST_F(Terminal, InTheBackgroundOfAShellThatHasGoneTheWaitEnds)
+{
+    JobSetup setup;
+    setup.own_group = false;
+    setup.background = true;
+    Job btree;
+    ASSERT_TRUE(btree.Start(slave_name, setup));
+    EXPECT_EQ(btree.Next(), ExitedWithZero) << Rest(master.get());
     ExpectLeftAsFound();
 }
 
