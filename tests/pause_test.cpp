@@ -571,9 +571,12 @@ struct JobSetup {
 
 /* The stand-in shell's work once btree runs as its job 'pid': each change of
  * btree's state reported on 'events'; on 'control' "f" continues it in the
- * foreground, "b" in the background; the end of 'control' kills it. */
+ * foreground, "b" in the background; the end of 'control' kills it. A job
+ * in a process group of its own is signalled whole, as shells do, so that a
+ * stand-in pipeline is continued and killed with all its processes. */
 [[noreturn]] void ServeJob(pid_t pid, int tty, int control, int events)
 {
+    const pid_t job = getpgid(pid) == pid ? -pid : pid;
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG | WUNTRACED) == pid) {
@@ -587,12 +590,12 @@ struct JobSetup {
             continue;
         char command = 0;
         if (read(control, &command, 1) != 1) {
-            kill(pid, SIGKILL);
+            kill(job, SIGKILL);
             waitpid(pid, &status, 0);
             _exit(0);
         }
         (void)tcsetpgrp(tty, command == 'f' ? pid : getpgrp());
-        kill(pid, SIGCONT);
+        kill(job, SIGCONT);
     }
 }
 
@@ -1582,6 +1585,29 @@ TEST_F(Terminal, InTheBackgroundOfAShellThatHasGoneTheWaitEnds)
     Job btree;
     ASSERT_TRUE(btree.Start(slave_name, setup));
     EXPECT_EQ(btree.Next(), ExitedWithZero) << Rest(master.get());
+    ExpectLeftAsFound();
+}
+
+/* "btree | cat" as one job, stopped and then put in the background: btree's
+ * read of the terminal stops the whole job, as the kernel stops a job that
+ * reads there, so that the shell sees the job stopped for the terminal, not
+ * running; "fg" then brings the wait back. */
+TEST_F(Terminal, AJobOfTwoInTheBackgroundStopsWhole)
+{
+    const std::string pipeline = std::string("'") + BTREE_PROGRAM + "' | cat";
+    JobSetup setup;
+    setup.stand_in = pipeline.c_str();
+    Job job;
+    std::string out;
+    ASSERT_TRUE(StartWaiting(job, out, setup));
+    ASSERT_EQ(kill(-job.pid, SIGTSTP), 0) << Why("kill");
+    ASSERT_EQ(job.Next(), StoppedBy(SIGTSTP)) << out << Rest(master.get());
+    ASSERT_TRUE(job.Background());
+    ASSERT_EQ(job.Next(), StoppedBy(SIGTTIN)) << out << Rest(master.get());
+    ASSERT_TRUE(job.Foreground());
+    EXPECT_TRUE(SettingsBecome(RawOf(before)));
+    ASSERT_TRUE(WriteAll(master.get(), "x"));
+    EXPECT_EQ(job.Next(), ExitedWithZero) << out << Rest(master.get());
     ExpectLeftAsFound();
 }
 
