@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 
-# Checks that the cross build has the tests it should, EXPECTED, and that
+# Checks that the cross build has the tests it should, EXPECTED, no more and
+# no fewer, and that
 # every test of it is part of the test run of the build that made it, so
 # that Windows tests left out of the run, or no longer added by the cross
 # build, fail it instead of passing unseen.
@@ -42,6 +43,17 @@ foreach(name IN LISTS EXPECTED)
 endforeach()
 if(absent)
   message(FATAL_ERROR "The cross build in ${CROSS_DIR} lacks the tests:${absent}")
+endif()
+# And no more: a test added to it is added to EXPECTED too, so that the
+# list stays the whole of what must join.
+set(unexpected "")
+foreach(name IN LISTS cross)
+  if(NOT name IN_LIST EXPECTED)
+    string(APPEND unexpected " ${name}")
+  endif()
+endforeach()
+if(unexpected)
+  message(FATAL_ERROR "The cross build in ${CROSS_DIR} has tests not in EXPECTED:${unexpected}")
 endif()
 set(missing "")
 foreach(name IN LISTS cross)

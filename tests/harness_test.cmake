@@ -66,12 +66,14 @@ expect("joined" joined pass ${run} "-DBUILD_DIR=${WORK}/joined" -DEXPECTED=windo
 expect("not joined" joined "not run with the tests of [^ ]*/apart: windows.a windows.b$" ${run}
        "-DBUILD_DIR=${WORK}/apart" -DEXPECTED=windows.a,windows.b)
 expect("an expected test the cross build lacks" joined "lacks the tests: windows.c$" ${run}
-       "-DBUILD_DIR=${WORK}/joined" -DEXPECTED=windows.a,windows.c)
+       "-DBUILD_DIR=${WORK}/joined" -DEXPECTED=windows.a,windows.b,windows.c)
+expect("a test of the cross build not expected" joined "has tests not in EXPECTED: windows.b$" ${run}
+       "-DBUILD_DIR=${WORK}/joined" -DEXPECTED=windows.a)
 expect("nothing expected" joined "No EXPECTED tests" ${run} "-DBUILD_DIR=${WORK}/joined")
 expect("a test preset that runs them all" joined pass ${run} "-DBUILD_DIR=${WORK}/presets/build"
-       -DEXPECTED=windows.a -DPRESET=all "-DSOURCE_DIR=${WORK}/presets")
+       -DEXPECTED=windows.a,windows.b -DPRESET=all "-DSOURCE_DIR=${WORK}/presets")
 expect("a test preset that leaves one out" joined "not run with the tests of [^ ]*/presets/build: windows.b$" ${run}
-       "-DBUILD_DIR=${WORK}/presets/build" -DEXPECTED=windows.a -DPRESET=some
+       "-DBUILD_DIR=${WORK}/presets/build" -DEXPECTED=windows.a,windows.b -DPRESET=some
        "-DSOURCE_DIR=${WORK}/presets")
 
 # check_current: each program against each source it is built from, that
