@@ -24,7 +24,7 @@ function(check program)
 endfunction()
 
 set(core binary_tree.h binary_tree.cpp)
-check(btree.exe ${core} main.cpp console.h console.cpp)
+check(btree.exe ${core} main.cpp console.h console.cpp cmake/btree.rc.in cmake/btree.exe.manifest.in)
 check(tests/binary_tree_test.exe ${core} tests/binary_tree_test.cpp tests/alloc_probe.h
       tests/alloc_probe.cpp tests/tree_shape.h)
 check(tests/long_string_test.exe ${core} tests/long_string_test.cpp tests/tree_shape.h)

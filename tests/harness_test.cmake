@@ -80,7 +80,7 @@ expect("a test preset that leaves one out" joined "not run with the tests of [^ 
 # source alone made newer than it; a program as old as its sources is
 # current (a checkout and a build can share a second).
 set(programs
-  "btree.exe=binary_tree.h binary_tree.cpp main.cpp console.h console.cpp"
+  "btree.exe=binary_tree.h binary_tree.cpp main.cpp console.h console.cpp cmake/btree.rc.in cmake/btree.exe.manifest.in"
   "tests/binary_tree_test.exe=binary_tree.h binary_tree.cpp tests/binary_tree_test.cpp tests/alloc_probe.h tests/alloc_probe.cpp tests/tree_shape.h"
   "tests/long_string_test.exe=binary_tree.h binary_tree.cpp tests/long_string_test.cpp tests/tree_shape.h"
   "tests/program_test.exe=tests/program_test.cpp tests/expected_texts.h"
