@@ -9,9 +9,10 @@
 #                          the versions and components it serves and refuses.
 #   MODE=layout            configures and builds the sources anew with
 #                          CMAKE_INSTALL_LIBDIR=lib64 and an absolute include
-#                          folder, installs them, checks where each file went
-#                          and what btree.pc says, moves the prefix, and
-#                          builds the caller both ways, with find_package and
+#                          folder, and again with lib/x86_64-linux-gnu;
+#                          installs each, checks where each file went and
+#                          what btree.pc says, moves the prefix, and builds
+#                          the caller both ways, with find_package and
 #                          with pkg-config (PKG_CONFIG, where there is one
 #                          and WORK has no blank in it, as for pkg_config).
 #   MODE=pkg_config        installs and moves the prefix likewise, checks
@@ -256,46 +257,66 @@ endforeach()
   endif()
 
 elseif(MODE STREQUAL "layout")
-  # The library in lib64, as on Fedora; the header in a folder outside the
-  # prefix, named absolutely, which moving the prefix leaves where it is.
+  # Two layouts, each configured, built and installed anew. One has the
+  # library in lib64, as on Fedora, and the header in a folder outside the
+  # prefix, named absolutely, which moving the prefix leaves where it is;
   # CMake refuses such a folder inside the source or build tree, where WORK
   # may lie, so it is one in the temporary folder, named for WORK, emptied
-  # before and removed after.
+  # before and removed after. The other has the library two folders deep,
+  # in lib/x86_64-linux-gnu, so btree.pc climbs three to its prefix.
   set(tmp "$ENV{TMPDIR}")
   if(NOT tmp)
     set(tmp /tmp)
   endif()
   string(MD5 tag "${WORK}")
-  set(include "${tmp}/btree-include-${tag}")
-  file(REMOVE_RECURSE "${include}")
-  configure_and_build("${SOURCE_DIR}" "${WORK}/build" -DBTREE_TESTS=OFF -DCMAKE_INSTALL_LIBDIR=lib64
-                      "-DCMAKE_INSTALL_INCLUDEDIR=${include}")
-  set(prefix "${WORK}/prefix")
-  set(moved "${WORK}/moved")
-  step("installing ${WORK}/build" "${CMAKE_COMMAND}" --install "${WORK}/build" --prefix "${prefix}"
-       ${config_args})
-  # The library's files all in lib64 (the documents and the program are
-  # the packaging's), none in lib or include.
-  file(GLOB targets_files RELATIVE "${prefix}/lib64" "${prefix}/lib64/cmake/btree/btreeTargets-*.cmake")
-  if(NOT targets_files)
-    message(FATAL_ERROR "the install put no lib64/cmake/btree/btreeTargets-<config>.cmake")
-  endif()
-  expect_files("${prefix}/lib64" libbinary_tree.a pkgconfig/btree.pc cmake/btree/btreeConfig.cmake
-               cmake/btree/btreeConfigVersion.cmake cmake/btree/btreeTargets.cmake ${targets_files})
-  foreach(folder lib include)
-    if(EXISTS "${prefix}/${folder}")
-      message(FATAL_ERROR "the install made ${prefix}/${folder}")
+  set(absolute_include "${tmp}/btree-include-${tag}")
+  foreach(layout "lib64;${absolute_include};../.." "lib/x86_64-linux-gnu;include;../../..")
+    list(GET layout 0 libdir)
+    list(GET layout 1 includedir)
+    list(GET layout 2 up)
+    string(MAKE_C_IDENTIFIER "${libdir}" name)
+    set(work "${WORK}/${name}")
+    set(prefix "${work}/prefix")
+    set(moved "${work}/moved")
+    if(IS_ABSOLUTE "${includedir}")
+      set(include "${includedir}")
+      set(moved_include "${includedir}")
+      set(pc_include "${includedir}")
+    else()
+      set(include "${prefix}/${includedir}")
+      set(moved_include "${moved}/${includedir}")
+      set(pc_include "\${prefix}/${includedir}")
     endif()
-  endforeach()
-  check_header_folder("${include}")
-  file(READ "${prefix}/lib64/pkgconfig/btree.pc" pc)
-  set(expected_pc "# pkg-config file of btree's library, for callers that build without CMake:
+    file(REMOVE_RECURSE "${absolute_include}")
+    configure_and_build("${SOURCE_DIR}" "${work}/build" -DBTREE_TESTS=OFF "-DCMAKE_INSTALL_LIBDIR=${libdir}"
+                        "-DCMAKE_INSTALL_INCLUDEDIR=${includedir}")
+    step("installing ${work}/build" "${CMAKE_COMMAND}" --install "${work}/build" --prefix "${prefix}"
+         ${config_args})
+    # The library's files all in its folder (the documents and the program
+    # are the packaging's), none in lib or include beside it.
+    file(GLOB targets_files RELATIVE "${prefix}/${libdir}"
+         "${prefix}/${libdir}/cmake/btree/btreeTargets-*.cmake")
+    if(NOT targets_files)
+      message(FATAL_ERROR "the install put no ${libdir}/cmake/btree/btreeTargets-<config>.cmake")
+    endif()
+    expect_files("${prefix}/${libdir}" libbinary_tree.a pkgconfig/btree.pc cmake/btree/btreeConfig.cmake
+                 cmake/btree/btreeConfigVersion.cmake cmake/btree/btreeTargets.cmake ${targets_files})
+    file(GLOB top RELATIVE "${prefix}/lib" "${prefix}/lib/*")
+    if(NOT top STREQUAL "" AND NOT "lib/${top}" STREQUAL libdir)
+      message(FATAL_ERROR "the install put [${top}] in ${prefix}/lib")
+    endif()
+    if(IS_ABSOLUTE "${includedir}" AND EXISTS "${prefix}/include")
+      message(FATAL_ERROR "the install made ${prefix}/include")
+    endif()
+    check_header_folder("${include}")
+    file(READ "${prefix}/${libdir}/pkgconfig/btree.pc" pc)
+    set(expected_pc "# pkg-config file of btree's library, for callers that build without CMake:
 #   g++ app.cpp $(pkg-config --cflags --libs btree)
 # Outside /usr every path is relative to this file's folder, so that a moved
 # install works.
-prefix=\${pcfiledir}/../..
-includedir=${include}
-libdir=\${prefix}/lib64
+prefix=\${pcfiledir}/${up}
+includedir=${pc_include}
+libdir=\${prefix}/${libdir}
 
 Name: btree
 Description: Binary tree built from bracket notation: traversals, height, node and leaf counts
@@ -303,17 +324,19 @@ Version: 1.1.0
 Cflags: -I\${includedir}
 Libs: -L\${libdir} -lbinary_tree
 ")
-  if(NOT pc STREQUAL expected_pc)
-    message(FATAL_ERROR "btree.pc says\n[${pc}]\ninstead of\n[${expected_pc}]")
-  endif()
-  file(RENAME "${prefix}" "${moved}")
-  # find_package looks in lib64 only on systems that use such folders, which
-  # Debian does not: the caller names the package's folder.
-  caller_with_find_package("${moved}" "${WORK}/caller" "-Dbtree_DIR=${moved}/lib64/cmake/btree")
-  if(PKG_CONFIG AND NOT WORK MATCHES " ")
-    caller_with_pkg_config("${moved}/lib64/pkgconfig" "${include}" "${moved}/lib64" "${WORK}/pc-caller")
-  endif()
-  file(REMOVE_RECURSE "${include}")
+    if(NOT pc STREQUAL expected_pc)
+      message(FATAL_ERROR "btree.pc says\n[${pc}]\ninstead of\n[${expected_pc}]")
+    endif()
+    file(RENAME "${prefix}" "${moved}")
+    # find_package looks in lib64 only on systems that use such folders,
+    # which Debian does not: the caller names the package's folder.
+    caller_with_find_package("${moved}" "${work}/caller" "-Dbtree_DIR=${moved}/${libdir}/cmake/btree")
+    if(PKG_CONFIG AND NOT WORK MATCHES " ")
+      caller_with_pkg_config("${moved}/${libdir}/pkgconfig" "${moved_include}" "${moved}/${libdir}"
+                             "${work}/pc-caller")
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE "${absolute_include}")
 
 elseif(MODE STREQUAL "add_subdirectory")
   set(parent "${WORK}/parent")
