@@ -177,6 +177,7 @@ export async function typeLine(page, text) {
 
 export const readReport = (page) => page.evaluate(() => ({
   report: document.querySelector('#report').textContent,
+  bytes: document.querySelector('#bytes').textContent,
   cut: document.querySelector('#cut').textContent.trim(),
   error: document.querySelector('#error').textContent.trim(),
 }));

@@ -33,6 +33,20 @@ function checkDrawing(drawing, expected) {
   }
 }
 
+// What the page says of each line longer than 99 bytes: where it was cut,
+// the last characters read and everything not read.
+const cuts = {
+  'nesting deeper than 100, cut': 'The line is 203 bytes; only the first 99 are read. The cut falls after '
+    + `character 99. Read: \u2026(a(a(a(a; not read: ${'(a'.repeat(52)}.`,
+  'a long chain, cut': 'The line is 121 bytes; only the first 99 are read. The cut falls after '
+    + `character 99. Read: \u2026(B)(B)(B; not read: )${'(B)'.repeat(7)}.`,
+  '100 bytes': 'The line is 100 bytes; only the first 99 are read. The cut falls after '
+    + 'character 99. Read: \u2026(B)(B)(Z; not read: Y.',
+  'a character across the cut': 'The line is 100 bytes; only the first 99 are read. The cut falls inside '
+    + 'character 99, \u201C\u6811\u201D: its first byte is read, as a value of its own, its second is '
+    + 'not. Read: \u2026)(B)(B)(\u6811.',
+};
+
 describe('each line as the console reads it', () => {
   for (const { name, text, bytes } of lines) {
     test(name, { timeout: 30000 }, async () => {
@@ -41,8 +55,9 @@ describe('each line as the console reads it', () => {
       const shown = await readReport(held.page);
       assert.equal(shown.report, expected.text, 'the report is not the console\'s');
       assert.equal(shown.error, '', 'the line was refused');
-      if (bytes.length > 99) assert.notEqual(shown.cut, '', 'the cut is not shown');
-      else assert.equal(shown.cut, '', `a line of ${bytes.length} bytes is shown cut`);
+      assert.equal(shown.bytes, `${bytes.length} byte${bytes.length === 1 ? '' : 's'} in GBK, `
+        + 'of which the console reads at most 99.', 'the count of the line\'s bytes');
+      assert.equal(shown.cut, cuts[name] ?? '', 'where the line was cut');
       checkDrawing(await readDrawing(held.page), expected);
       held.page.clean();
     });
@@ -73,12 +88,24 @@ describe('the example, written out', () => {
 });
 
 describe('refused lines', () => {
-  // A character with no GBK form cannot be passed as the console would.
-  for (const text of ['\u{1F600}', 'A(\u00E9\u{1F333})']) {
+  // A character with no GBK form cannot be passed as the console would: the
+  // page names the first such character and where it is, and shows neither
+  // a report nor a drawing (not the previous line's). The e acute has a GBK
+  // form; the tree after it has none.
+  const refused = [
+    { text: '\u{1F600}', names: '\u201C\u{1F600}\u201D (U+1F600, character 1)' },
+    { text: 'A(\u00E9\u{1F333})', names: '\u201C\u{1F333}\u201D (U+1F333, character 4)' },
+  ];
+  for (const { text, names } of refused) {
     test(JSON.stringify(text), { timeout: 30000 }, async () => {
+      await typeLine(held.page, byName('the example').text);
       await typeLine(held.page, text);
       const shown = await readReport(held.page);
-      assert.notEqual(shown.error, '', 'no message says the line is refused');
+      assert.equal(shown.error, `${names} has no GBK form, so the console could not be given this line; `
+        + 'it is not used. Remove or replace that character.');
+      assert.equal(shown.report, '', 'a report is shown for a refused line');
+      assert.equal(shown.bytes, '', 'a count of bytes is shown for a refused line');
+      assert.deepEqual((await readDrawing(held.page)).nodes, [], 'a tree is drawn for a refused line');
     });
   }
   test('a line taken again after a refused one', { timeout: 30000 }, async () => {
