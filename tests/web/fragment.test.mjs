@@ -55,6 +55,18 @@ test('a link written by hand opens its tree', { timeout: 30000 }, async () => {
   await page.done();
 });
 
+test('a new fragment in the open page loads its line', { timeout: 30000 }, async () => {
+  // As when a link to the same page is followed, or the address is edited:
+  // only the fragment changes, and the page is not loaded again.
+  const { text, bytes } = byName('a lone right child');
+  const page = await openPage(held.browser);
+  await page.evaluate((hash) => { window.location.hash = hash; }, encodeURIComponent(text));
+  await page.waitForFunction((t) => document.querySelector('#line').value === t, { timeout: 5000 }, text)
+    .catch(() => { throw new Error('the field does not follow the new fragment'); });
+  assert.equal((await readReport(page)).report, consoleReport(bytes).text);
+  await page.done();
+});
+
 // An address can hold what no typed line can: a line feed, a CR and byte
 // 0x1A. The page reads such a line as the console reads those bytes (the
 // field, whose value the browser strips of CR and LF, does not hold them).
