@@ -67,14 +67,16 @@ test('a new fragment in the open page loads its line', { timeout: 30000 }, async
   await page.done();
 });
 
-// An address can hold what no typed line can: a line feed, a CR and byte
-// 0x1A. The page reads such a line as the console reads those bytes (the
+// An address can hold what no typed line can: a line feed, a CR, byte 0x1A
+// and a NUL (which ends the line in the console, as the README's table of
+// lines outside the notation has it). The page reads such a line as the console reads those bytes (the
 // field, whose value the browser strips of CR and LF, does not hold them).
 const controls = [
   { name: 'a line feed ends the line', hash: 'A(B%0A,C)' },
   { name: 'a CR LF is a line feed', hash: 'A(B%0D%0A,C)' },
   { name: 'a lone CR is a value', hash: 'A(%0D,B)' },
   { name: 'byte 0x1A ends the input', hash: 'A(B%1A,C)' },
+  { name: 'a NUL ends the line', hash: 'A(B%00,C)' },
 ];
 for (const { name, hash } of controls) {
   test(`from the address: ${name}`, { timeout: 30000 }, async () => {
