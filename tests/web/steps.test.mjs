@@ -70,3 +70,29 @@ test('playing post-order', { timeout: 30000 }, async () => {
   assert.equal((await held.page.evaluate(() => window.lit.join(''))).slice(0, orders.post.length), orders.post);
   held.page.clean();
 });
+
+// Where values repeat, a step lights the node visited, not another of the
+// same value; where two printed bytes show as one character, that character
+// is lit at both visits. Per step: the data-node lit and the data-visit of
+// each report element lit.
+const lighting = [
+  // A(A,A): in-order visits the left A (node 1), the root (0), the right A (2).
+  { line: 'A(A,A)', order: 'in', steps: [['1', ['0']], ['0', ['1']], ['2', ['2']]] },
+  // "tree(root,leaf)": pre-order prints CA F9 B6, and CA F9 shows as one
+  // character; B6 alone as U+FFFD.
+  { line: '\u6811(\u6839,\u53F6)', order: 'pre', steps: [['0', ['0']], ['1', ['0', '1']], ['2', ['2']]] },
+];
+for (const { line, order, steps } of lighting) {
+  test(`stepping ${order}-order of ${line}`, { timeout: 30000 }, async () => {
+    await typeLine(held.page, line);
+    for (const [i, [node, visits]] of steps.entries()) {
+      await held.page.click(`#step-${order}`);
+      const now = await held.page.evaluate((o) => ({
+        node: [...document.querySelectorAll('svg#tree g.node.current')].map((g) => g.dataset.node),
+        visits: [...document.querySelectorAll(`#report [data-order="${o}"] [data-visit].current`)].map((v) => v.dataset.visit),
+      }), order);
+      assert.deepEqual(now, { node: [node], visits }, `step ${i + 1}`);
+    }
+    held.page.clean();
+  });
+}
