@@ -79,6 +79,14 @@ add_test(NAME windows.resources
   COMMAND ${CMAKE_COMMAND} "-DWINDRES=${BTREE_MINGW_WINDRES}" "-DEXE=${win}/btree.exe"
           -P "${PROJECT_SOURCE_DIR}/tests/check_resources.cmake")
 
+# btree.exe is built with the stack protector, as the Linux program is:
+# each protected function reads the guard through the pointer the compiler
+# emits beside it (.refptr.__stack_chk_guard), which objdump lists among
+# the program's symbols; built without it, there is no such pointer.
+add_test(NAME windows.stack_protector COMMAND ${BTREE_MINGW_OBJDUMP} -t "${win}/btree.exe")
+set_tests_properties(windows.stack_protector PROPERTIES TIMEOUT 60
+  PASS_REGULAR_EXPRESSION " \\.refptr\\.__stack_chk_guard\n")
+
 # The toolchain file keeps the build machine's flags in the environment out
 # of the Windows build, which ExternalProject starts with this build's
 # environment (a packager's LDFLAGS=-Wl,-z,relro would stop MinGW's ld).
