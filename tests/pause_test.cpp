@@ -408,6 +408,10 @@ const PipedLine PipedLines[] = {
     /* A NUL ends the notation, not the read, which goes on to the line feed
      * however the line arrives: no byte of it is the key. */
     {"NulInALineThatArrivesInPieces", {std::string("A(B\0", 4), "C)", "\n"}},
+    /* The line is read through a buffer: bytes written with it, after its
+     * line feed, are read with it and lost, so neither is the key; the key
+     * is the first byte written after them. */
+    {"BytesWrittenWithTheLine", {"A(B)\nkz"}},
     /* As another program sharing the pipe can leave it: each read finds
      * nothing yet, which is not the end of input; the line and the key are
      * waited for still. */
