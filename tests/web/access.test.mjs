@@ -100,7 +100,11 @@ describe('50 nodes', () => {
 });
 
 describe('keyboard alone', () => {
-  const controls = ['line', 'step-pre', 'play-pre', 'step-in', 'play-in', 'step-post', 'play-post', 'save-svg'];
+  // The field, the steppers, Reset, the zoom, the save, and the drawing's
+  // box, which the arrow keys scroll.
+  const controls = ['line', 'step-pre', 'play-pre', 'step-in', 'play-in', 'step-post', 'play-post', 'reset',
+    'zoom-out', 'zoom-fit', 'zoom-in', 'save-svg', 'canvas'];
+  const steppers = controls.slice(1, 7);
 
   test('Tab reaches the field first, then every control once', { timeout: 30000 }, async () => {
     const page = await openPage(held.browser, { hash: 'A(B(D,E),C(F))' });
@@ -127,8 +131,7 @@ describe('keyboard alone', () => {
     assert.deepEqual([...ours].sort(), [...controls].sort(), `Tab stops: ${reached.join(', ')}`);
     // Each traversal's step comes before its play, and the three go in the
     // order the report lists them.
-    assert.deepEqual(ours.filter((id) => id !== 'line' && id !== 'save-svg'), controls.slice(1, 7),
-      `Tab stops: ${reached.join(', ')}`);
+    assert.deepEqual(ours.filter((id) => steppers.includes(id)), steppers, `Tab stops: ${reached.join(', ')}`);
     assert.deepEqual(unseen, [], 'these stops show no focus');
     await page.done();
   });
