@@ -239,12 +239,16 @@ function firstView() {
     canvas.scrollLeft = left;
   }
 }
-// The whole drawing in the box at its tallest, however small that makes it.
-function fit() {
+// The zoom that puts the whole drawing in the box at its tallest, however
+// small that makes it.
+function fitZoom() {
   const across = (canvas.clientWidth - 2) / Math.max(size.width, 1);
   const tallest = parseFloat(getComputedStyle(canvas).maxHeight) || window.innerHeight;
   const down = (tallest - 2) / Math.max(size.height, 1);
-  zoom = Math.min(1.5, across, down);
+  return Math.min(1.5, across, down);
+}
+function fit() {
+  zoom = fitZoom();
   applyZoom();
 }
 
@@ -476,7 +480,8 @@ $('zoom-in').addEventListener('click', () => {
   applyZoom();
 });
 $('zoom-out').addEventListener('click', () => {
-  zoom = Math.max(0.2, zoom / 1.25);
+  // No smaller than a fifth, or than Fit where that is smaller: never larger.
+  zoom = Math.min(zoom, Math.max(Math.min(0.2, fitZoom()), zoom / 1.25));
   applyZoom();
 });
 $('zoom-fit').addEventListener('click', fit);

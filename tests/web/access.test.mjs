@@ -156,6 +156,46 @@ describe('keyboard alone', () => {
     await page.done();
   });
 
+  test('Enter on Fit, the zoom and Reset', { timeout: 30000 }, async () => {
+    // At a phone's size, where Fit makes the chain of 50 smaller than the
+    // smallest step of the zoom.
+    const page = await openPage(held.browser, { hash: fifty.tallest, ...views['phone, dark'] });
+    const view = () => page.evaluate(() => {
+      const box = document.querySelector('#canvas');
+      return {
+        width: Number(document.querySelector('svg#tree').getAttribute('width')),
+        fits: box.scrollWidth <= box.clientWidth && box.scrollHeight <= box.clientHeight,
+        lit: document.querySelectorAll('.current, .visited').length,
+      };
+    });
+    assert.equal((await view()).fits, false, 'the chain of 50 fits its box before Fit');
+    await page.focus('#zoom-fit');
+    await page.keyboard.press('Enter');
+    const fitted = await view();
+    assert.equal(fitted.fits, true, 'Fit leaves part of the drawing outside its box');
+    await page.focus('#zoom-in');
+    await page.keyboard.press('Enter');
+    // A step of the zoom is a factor of 1.25 (to the pixel).
+    const bigger = (await view()).width;
+    assert.ok(Math.abs(bigger - fitted.width * 1.25) <= 1, `zoom in: ${fitted.width} px to ${bigger} px`);
+    await page.focus('#zoom-out');
+    await page.keyboard.press('Enter');
+    const back = (await view()).width;
+    assert.ok(Math.abs(back - fitted.width) <= 1, `zoom in and out: ${fitted.width} px to ${back} px`);
+    await page.keyboard.press('Enter');
+    const smaller = (await view()).width;
+    assert.ok(smaller <= back, `zoom out makes the drawing larger: ${back} px to ${smaller} px`);
+    await page.focus('#step-in');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    assert.equal((await view()).lit, 4, 'two steps light a node and a value, and mark one of each visited');
+    await page.focus('#reset');
+    await page.keyboard.press('Enter');
+    assert.equal((await view()).lit, 0, 'Reset leaves something lit');
+    assert.equal(await page.$eval('#step-status', (e) => e.textContent), '', 'Reset leaves the step said');
+    await page.done();
+  });
+
   test('Enter on the save control saves the drawing', { timeout: 30000 }, async () => {
     const downloads = mkdtempSync(join(tmpdir(), 'btree-saved-'));
     try {
