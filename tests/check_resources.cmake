@@ -61,6 +61,7 @@ endforeach()
 
 set(wanted
   "<assemblyIdentity type=\"win32\" name=\"btree\" version=\"1.1.0.0\""
+  "processorArchitecture=\"amd64\"/>"
   "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
   "<supportedOS Id=\"{e2011457-1546-43c5-a5fe-008deee3d3f0}\"/>"
   "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>"

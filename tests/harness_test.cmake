@@ -158,6 +158,79 @@ expect("no imports listed" standalone "lists no import" ${run} "-DEXE=${WORK}/no
 expect("no kernel32.dll" standalone "lists no kernel32.dll" ${run} "-DEXE=${WORK}/nokernel.txt")
 expect("objdump failing" standalone "cannot read" ${run} "-DEXE=${WORK}/absent.txt")
 
+# check_resources: windres's reading of the program's resources, made up;
+# the check runs "WINDRES -i EXE -O rc", so a shell script in windres's
+# place prints EXE. The version resource as windres writes it, then the
+# manifest in its quoted lines.
+file(WRITE "${WORK}/windres" "#!/bin/sh\ncat \"$2\"\n")
+file(CHMOD "${WORK}/windres" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(version_rc [=[
+1 VERSIONINFO
+ FILEVERSION 1, 1, 0, 0
+ PRODUCTVERSION 1, 1, 0, 0
+ FILEFLAGSMASK 0x3f
+ FILEOS 0x40004
+ FILETYPE 0x1
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "040904B0"
+    BEGIN
+      VALUE "CompanyName", "btree"
+      VALUE "FileDescription", "Builds a linked binary tree from bracket notation and reports its traversals and measures"
+      VALUE "FileVersion", "1.1.0"
+      VALUE "InternalName", "btree"
+      VALUE "LegalCopyright", "Copyright 2026 the authors of btree."
+      VALUE "OriginalFilename", "btree.exe"
+      VALUE "ProductName", "btree"
+      VALUE "ProductVersion", "1.1.0"
+    END
+  END
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", 0x409, 1200
+  END
+END
+]=])
+set(manifest_rc [=[
+1 24 /* RT_MANIFEST */
+BEGIN
+  "<assembly>\n"
+  "  <assemblyIdentity type=""win32"" name=""btree"" version=""1.1.0.0""\n"
+  "                    processorArchitecture=""amd64""/>\n"
+  "        <requestedExecutionLevel level=""asInvoker"" uiAccess=""false""/>\n"
+  "      <supportedOS Id=""{e2011457-1546-43c5-a5fe-008deee3d3f0}""/>\n"
+  "      <supportedOS Id=""{35138b9a-5d96-4fbd-8e2d-a2440225f93a}""/>\n"
+  "      <supportedOS Id=""{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}""/>\n"
+  "      <supportedOS Id=""{1f676c76-80e1-4239-95bb-83d0f6d0da78}""/>\n"
+  "      <supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""/>\n"
+  "</assembly>"
+END
+]=])
+function(resources name version manifest)
+  file(WRITE "${WORK}/${name}.rc" "${version}\n${manifest}")
+endfunction()
+resources(good "${version_rc}" "${manifest_rc}")
+string(REPLACE "1, 1, 0, 0" "1, 0, 0, 0" text "${version_rc}")
+string(REPLACE "\"1.1.0\"" "\"1.0.0\"" text "${text}")
+resources(old "${text}" "${manifest_rc}")
+resources(unmanifested "${version_rc}" "")
+string(REPLACE "amd64" "x86" text "${manifest_rc}")
+resources(x86 "${version_rc}" "${text}")
+string(REPLACE "asInvoker" "requireAdministrator" text "${manifest_rc}")
+resources(elevated "${version_rc}" "${text}")
+string(REPLACE "</assembly>" "<activeCodePage>UTF-8</activeCodePage></assembly>" text "${manifest_rc}")
+resources(utf8 "${version_rc}" "${text}")
+set(run "-DWINDRES=${WORK}/windres")
+expect("the program's resources" resources pass ${run} "-DEXE=${WORK}/good.rc")
+expect("the resource of 1.0.0" resources "has not the version resource" ${run} "-DEXE=${WORK}/old.rc")
+expect("no manifest" resources "has no application manifest" ${run} "-DEXE=${WORK}/unmanifested.rc")
+expect("a manifest for x86" resources "lacks processorArchitecture=\"amd64\"/>" ${run} "-DEXE=${WORK}/x86.rc")
+expect("a manifest that asks for elevation" resources "lacks <requestedExecutionLevel level=\"asInvoker\""
+       ${run} "-DEXE=${WORK}/elevated.rc")
+expect("a code page of its own" resources "sets activeCodePage" ${run} "-DEXE=${WORK}/utf8.rc")
+expect("windres failing" resources "cannot read the resources" ${run} "-DEXE=${WORK}/absent.rc")
+
 if(failed)
   message(FATAL_ERROR "The suite's checks:${failed}")
 endif()
