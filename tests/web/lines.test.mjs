@@ -115,3 +115,26 @@ describe('refused lines', () => {
     assert.equal(shown.report, consoleReport(byName('a lone left child').bytes).text);
   });
 });
+
+describe('the drawing\'s text alternative', () => {
+  // What a screen reader says for the drawing: every node, its children and
+  // their sides, written out.
+  const alternatives = [
+    { line: 'A(,B)', desc: 'A binary tree of 2 nodes in 2 rows; the root is A (node 1). '
+      + 'A (node 1) has right child B (node 2). B (node 2) is a leaf.' },
+    { line: 'A( ,B)', desc: 'A binary tree of 3 nodes in 2 rows; the root is A (node 1). '
+      + 'A (node 1) has left child a blank (byte 20) (node 2) and right child B (node 3). '
+      + 'a blank (byte 20) (node 2) is a leaf. B (node 3) is a leaf.' },
+    { line: 'A(B(D,E),C(F))', desc: 'A binary tree of 6 nodes in 3 rows; the root is A (node 1). '
+      + 'A (node 1) has left child B (node 2) and right child C (node 5). '
+      + 'B (node 2) has left child D (node 3) and right child E (node 4). D (node 3) is a leaf. '
+      + 'E (node 4) is a leaf. C (node 5) has left child F (node 6). F (node 6) is a leaf.' },
+    { line: '', desc: 'The tree is empty: no nodes.' },
+  ];
+  for (const { line, desc } of alternatives) {
+    test(JSON.stringify(line), { timeout: 30000 }, async () => {
+      await typeLine(held.page, line);
+      assert.equal(await held.page.$eval('svg#tree desc', (d) => d.textContent), desc);
+    });
+  }
+});
