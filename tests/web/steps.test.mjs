@@ -96,3 +96,21 @@ for (const { line, order, steps } of lighting) {
     held.page.clean();
   });
 }
+
+test('Play pressed again stops, and says so', { timeout: 30000 }, async () => {
+  await typeLine(held.page, 'A(B(D,E),C(F))');
+  const state = () => held.page.evaluate(() => ({
+    pressed: document.querySelector('#play-pre').getAttribute('aria-pressed'),
+    current: [...document.querySelectorAll('svg#tree g.node.current')].map((g) => g.dataset.node),
+  }));
+  await held.page.click('#play-pre');
+  assert.equal((await state()).pressed, 'true', 'Play is not shown pressed while it plays');
+  await held.page.click('#play-pre');
+  const stopped = await state();
+  assert.equal(stopped.pressed, 'false', 'pressed again, Play is still shown pressed');
+  assert.equal(stopped.current.length, 1, 'pressed again, no node is left lit');
+  // Longer than a step of play (700 ms): nothing moves on.
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.deepEqual(await state(), stopped, 'a second after it stopped');
+  held.page.clean();
+});
