@@ -3,7 +3,8 @@ cmake_minimum_required(VERSION 3.25)
 # The suite's own checks (check_*.cmake) on small made-up builds in WORK:
 # each must pass on what it guards and fail, saying why, when that is gone,
 # since on a good build they only ever pass. POSIX hosts (touch -d, sh).
-#   cmake -DCTEST=<ctest> -DSOURCE_DIR=<sources> -DWORK=<scratch folder> -P harness_test.cmake
+#   cmake -DCTEST=<ctest> -DSOURCE_DIR=<sources> -DWORK=<scratch folder> -DGENERATOR=<generator>
+#         -P harness_test.cmake
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -230,6 +231,20 @@ expect("a manifest that asks for elevation" resources "lacks <requestedExecution
        ${run} "-DEXE=${WORK}/elevated.rc")
 expect("a code page of its own" resources "sets activeCodePage" ${run} "-DEXE=${WORK}/utf8.rc")
 expect("windres failing" resources "cannot read the resources" ${run} "-DEXE=${WORK}/absent.rc")
+
+# check_cross_flags: the Windows toolchain file with one of the build
+# machine's flags let through, where MinGW's compilers are installed (the
+# check builds with them).
+find_program(mingw_cxx NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+if(mingw_cxx)
+  file(READ "${SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake" toolchain)
+  foreach(kept CXXFLAGS LDFLAGS)
+    string(REPLACE " ${kept} " " " text "${toolchain}")
+    file(WRITE "${WORK}/toolchain-${kept}.cmake" "${text}")
+    expect("a toolchain that keeps ${kept}" cross_flags "with the build machine's flags in the environment failed"
+           "-DTOOLCHAIN=${WORK}/toolchain-${kept}.cmake" "-DWORK=${WORK}/cross-${kept}" "-DGENERATOR=${GENERATOR}")
+  endforeach()
+endif()
 
 if(failed)
   message(FATAL_ERROR "The suite's checks:${failed}")
