@@ -193,10 +193,13 @@ function draw(tree) {
 // A node's value in words, for titles and the text alternative.
 function describe(byte) {
   if (byte > 0x20 && byte < 0x7f) return shown(byte);
-  if (byte === 0x20) return 'a blank (byte 20)';
-  if (byte < 0x20 || byte === 0x7f) return `control byte ${hex2(byte)}`;
-  return `byte ${hex2(byte)}`;
+  if (byte === 0x20) return 'a blank';
+  if (byte < 0x20 || byte === 0x7f) return `control byte 0x${hex2(byte)}`;
+  return `byte 0x${hex2(byte)}`;
 }
+
+// The same words at the start of a sentence.
+const capital = (words) => words.charAt(0).toUpperCase() + words.slice(1);
 
 function textAlternative(tree) {
   const { nodes } = tree;
@@ -207,7 +210,7 @@ function textAlternative(tree) {
     const kids = [];
     if (node.left >= 0) kids.push(`left child ${name(node.left)}`);
     if (node.right >= 0) kids.push(`right child ${name(node.right)}`);
-    parts.push(kids.length ? `${name(k)} has ${kids.join(' and ')}.` : `${name(k)} is a leaf.`);
+    parts.push(`${capital(name(k))} ${kids.length ? `has ${kids.join(' and ')}` : 'is a leaf'}.`);
   });
   return parts.join(' ');
 }

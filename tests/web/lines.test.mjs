@@ -123,8 +123,11 @@ describe('the drawing\'s text alternative', () => {
     { line: 'A(,B)', desc: 'A binary tree of 2 nodes in 2 rows; the root is A (node 1). '
       + 'A (node 1) has right child B (node 2). B (node 2) is a leaf.' },
     { line: 'A( ,B)', desc: 'A binary tree of 3 nodes in 2 rows; the root is A (node 1). '
-      + 'A (node 1) has left child a blank (byte 20) (node 2) and right child B (node 3). '
-      + 'a blank (byte 20) (node 2) is a leaf. B (node 3) is a leaf.' },
+      + 'A (node 1) has left child a blank (node 2) and right child B (node 3). '
+      + 'A blank (node 2) is a leaf. B (node 3) is a leaf.' },
+    // 中 is GBK D6 D0: D0 takes the left side from D6.
+    { line: 'A(中)', desc: 'A binary tree of 2 nodes in 2 rows; the root is A (node 1). '
+      + 'A (node 1) has left child byte 0xD0 (node 2). Byte 0xD0 (node 2) is a leaf.' },
     { line: 'A(B(D,E),C(F))', desc: 'A binary tree of 6 nodes in 3 rows; the root is A (node 1). '
       + 'A (node 1) has left child B (node 2) and right child C (node 5). '
       + 'B (node 2) has left child D (node 3) and right child E (node 4). D (node 3) is a leaf. '
