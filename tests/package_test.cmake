@@ -358,6 +358,11 @@ elseif(MODE STREQUAL "add_subdirectory")
   # what its files' commands hold beyond the command of the parent's own
   # app.cpp, which has the parent's flags, from its cache, its environment
   # and its add_compile_options: each of those words is taken off once.
+  # Makefiles and Ninja write the commands: without them nothing is checked.
+  if(GENERATOR MATCHES "Makefiles|Ninja" AND NOT EXISTS "${parent}/compile_commands.json")
+    message(FATAL_ERROR "the ${GENERATOR} build in ${parent} wrote no compile_commands.json, "
+                        "so the flags btree adds there cannot be read")
+  endif()
   if(EXISTS "${parent}/compile_commands.json")
     file(READ "${parent}/compile_commands.json" commands)
     string(JSON count LENGTH "${commands}")
