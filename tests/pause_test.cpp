@@ -340,6 +340,27 @@ AssertionResult StillNonBlocking(int fd)
     return AssertionSuccess();
 }
 
+/* Starts btree with its standard input and output pipes of the test's and
+ * its standard error the test's own: the test writes btree's input at
+ * 'in_write' and reads its output at 'out_read'. 'in_read' stays open here,
+ * so that what btree leaves in the pipe can be read after it has ended. */
+AssertionResult StartBehindPipes(Child &btree, Fd &in_read, Fd &in_write, Fd &out_read,
+                                 bool nonblocking = false)
+{
+    Fd out_write;
+    AssertionResult step = MakePipe(in_read, in_write);
+    if (step)
+        step = MakePipe(out_read, out_write);
+    if (step && nonblocking)
+        step = SetNonBlocking(in_read.get());
+    bool in_child = false;
+    if (step)
+        step = btree.Fork(in_child);
+    if (step && in_child)
+        ExecBtree(in_read.get(), out_write.get(), STDERR_FILENO);
+    return step;
+}
+
 /* A line typed into a pipe, in pieces that arrive a while apart, and how
  * the pipe is read. */
 struct PipedLine {
@@ -366,18 +387,8 @@ TEST_P(PauseBehindPipes, PromptBeforeTheReadReportBeforeTheWaitWaitUntilAByte)
     Fd in_read;
     Fd in_write;
     Fd out_read;
-    Fd out_write;
-    ASSERT_TRUE(MakePipe(in_read, in_write));
-    ASSERT_TRUE(MakePipe(out_read, out_write));
-    if (piped.nonblocking) {
-        ASSERT_TRUE(SetNonBlocking(in_read.get()));
-    }
     Child btree;
-    bool in_child = false;
-    ASSERT_TRUE(btree.Fork(in_child));
-    if (in_child)
-        ExecBtree(in_read.get(), out_write.get(), STDERR_FILENO);
-    out_write.Close();
+    ASSERT_TRUE(StartBehindPipes(btree, in_read, in_write, out_read, piped.nonblocking));
 
     std::string got;
     EXPECT_TRUE(ReadUntil(out_read.get(), got, Prompt)) << "no prompt before the line is typed";
@@ -432,16 +443,8 @@ TEST(Pause, NonBlockingPipeThatEndsEndsTheRun)
     Fd in_read;
     Fd in_write;
     Fd out_read;
-    Fd out_write;
-    ASSERT_TRUE(MakePipe(in_read, in_write));
-    ASSERT_TRUE(MakePipe(out_read, out_write));
-    ASSERT_TRUE(SetNonBlocking(in_read.get()));
     Child btree;
-    bool in_child = false;
-    ASSERT_TRUE(btree.Fork(in_child));
-    if (in_child)
-        ExecBtree(in_read.get(), out_write.get(), STDERR_FILENO);
-    out_write.Close();
+    ASSERT_TRUE(StartBehindPipes(btree, in_read, in_write, out_read, true));
 
     std::string got;
     EXPECT_TRUE(ReadUntil(out_read.get(), got, Prompt)) << "no prompt before the line is typed";
@@ -463,15 +466,8 @@ TEST(Pause, BehindPipesASignalEndsTheWait)
     Fd in_read;
     Fd in_write;
     Fd out_read;
-    Fd out_write;
-    ASSERT_TRUE(MakePipe(in_read, in_write));
-    ASSERT_TRUE(MakePipe(out_read, out_write));
     Child btree;
-    bool in_child = false;
-    ASSERT_TRUE(btree.Fork(in_child));
-    if (in_child)
-        ExecBtree(in_read.get(), out_write.get(), STDERR_FILENO);
-    out_write.Close();
+    ASSERT_TRUE(StartBehindPipes(btree, in_read, in_write, out_read));
     ASSERT_TRUE(WriteAll(in_write.get(), "A(B)\n"));
     std::string got;
     ASSERT_TRUE(ReadUntil(out_read.get(), got, Prompt + ReportOfAB + PauseText)) << got;
